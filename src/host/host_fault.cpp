@@ -1,0 +1,71 @@
+// Fault seam of the host layer: counts calls per operation and fails armed ones.
+#include "host/host_fault.h"
+
+namespace {
+
+constexpr int kOpCount = static_cast<int>(HostOp::kCount);
+
+// One armed failure of an operation: calls numbered first_call .. first_call +
+// times - 1 (counted since the last reset) fail with `error`.
+struct ArmedFault {
+  bool armed = false;
+  int64_t first_call = 0;
+  int times = 0;  // < 0: for ever
+  int error = 0;
+};
+
+struct FaultState {
+  int64_t calls[kOpCount] = {};
+  ArmedFault faults[kOpCount];
+  bool disk_full_armed = false;
+  int64_t disk_full_from_write = 0;  // write call number from which writes store nothing
+};
+
+FaultState g_faults;
+
+int Index(HostOp op) {
+  const int i = static_cast<int>(op);
+  return i >= 0 && i < kOpCount ? i : -1;
+}
+
+}  // namespace
+
+void HostFailNth(HostOp op, int nth, int error, int times) {
+  const int i = Index(op);
+  if (i < 0) return;
+  ArmedFault& f = g_faults.faults[i];
+  f.armed = times != 0 && error != 0;
+  f.first_call = g_faults.calls[i] + (nth < 1 ? 1 : nth);
+  f.times = times;
+  f.error = error;
+}
+
+void HostDiskFullAfter(int nth_write) {
+  g_faults.disk_full_armed = true;
+  g_faults.disk_full_from_write =
+      g_faults.calls[static_cast<int>(HostOp::kWrite)] + (nth_write < 1 ? 1 : nth_write);
+}
+
+void HostResetFaults() {
+  g_faults = FaultState{};
+}
+
+int64_t HostCallCount(HostOp op) {
+  const int i = Index(op);
+  return i < 0 ? 0 : g_faults.calls[i];
+}
+
+int HostFaultCheck(HostOp op) {
+  const int i = Index(op);
+  if (i < 0) return 0;
+  const int64_t call = ++g_faults.calls[i];
+  const ArmedFault& f = g_faults.faults[i];
+  if (!f.armed || call < f.first_call) return 0;
+  if (f.times >= 0 && call >= f.first_call + f.times) return 0;
+  return f.error;
+}
+
+bool HostDiskFull() {
+  return g_faults.disk_full_armed &&
+         g_faults.calls[static_cast<int>(HostOp::kWrite)] >= g_faults.disk_full_from_write;
+}

@@ -1,0 +1,178 @@
+// Handle-based file operations: open, create, read, write, seek, close, sync,
+// truncate and setting a file's date.
+#include "host/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/dos_time.h"
+#include "host/host_fault.h"
+
+namespace {
+
+int LastError() {
+  return DosErrorFromErrno(errno);
+}
+
+bool IsFull(int err) {
+  return err == ENOSPC || err == EDQUOT;
+}
+
+}  // namespace
+
+int HostOpen(const std::string& name, int access, int* handle) {
+  *handle = -1;
+  if (const int fault = HostFaultCheck(HostOp::kOpen)) return fault;
+  int flags = 0;
+  switch (access) {
+    case 0:
+      flags = O_RDONLY;
+      break;
+    case 1:
+      flags = O_WRONLY;
+      break;
+    case 2:
+      flags = O_RDWR;
+      break;
+    default:
+      return kDosBadAccessCode;
+  }
+  std::string path;
+  if (const int err = HostResolvePath(name, &path)) return err;
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;  // DOS does not open folders as files
+  }
+  *handle = fd;
+  return kDosOk;
+}
+
+int HostCreate(const std::string& name, int* handle) {
+  *handle = -1;
+  if (const int fault = HostFaultCheck(HostOp::kCreate)) return fault;
+  std::string path;
+  if (const int err = HostResolvePath(name, &path)) return err;
+  int fd;
+  do {
+    fd = open(path.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  *handle = fd;
+  return kDosOk;
+}
+
+int HostRead(int handle, void* buffer, int32_t count, int32_t* got) {
+  *got = 0;
+  if (const int fault = HostFaultCheck(HostOp::kRead)) return fault;
+  if (handle < 0) return kDosBadHandle;
+  if (count < 0) return kDosAccessDenied;
+  char* out = static_cast<char*>(buffer);
+  int32_t total = 0;
+  while (total < count) {
+    const ssize_t n = read(handle, out + total, static_cast<size_t>(count - total));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (total > 0) break;  // report what arrived; the error shows on the next read
+      return LastError();
+    }
+    if (n == 0) break;
+    total += static_cast<int32_t>(n);
+  }
+  *got = total;
+  return kDosOk;
+}
+
+int HostWrite(int handle, const void* buffer, int32_t count, int32_t* written) {
+  *written = 0;
+  if (const int fault = HostFaultCheck(HostOp::kWrite)) return fault;
+  if (handle < 0) return kDosBadHandle;
+  if (count < 0) return kDosAccessDenied;
+  if (HostDiskFull()) return kDosOk;
+  const char* in = static_cast<const char*>(buffer);
+  int32_t total = 0;
+  while (total < count) {
+    const ssize_t n = write(handle, in + total, static_cast<size_t>(count - total));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk is a short write without an error, as under DOS; so is
+      // any failure after part of the data went out.
+      if (IsFull(errno) || total > 0) break;
+      return LastError();
+    }
+    if (n == 0) break;
+    total += static_cast<int32_t>(n);
+  }
+  *written = total;
+  return kDosOk;
+}
+
+int HostSeek(int handle, int64_t offset, int method, int64_t* position) {
+  if (const int fault = HostFaultCheck(HostOp::kSeek)) return fault;
+  if (handle < 0) return kDosBadHandle;
+  int whence;
+  switch (method) {
+    case 0:
+      whence = SEEK_SET;
+      break;
+    case 1:
+      whence = SEEK_CUR;
+      break;
+    case 2:
+      whence = SEEK_END;
+      break;
+    default:
+      return kDosInvalidFunction;
+  }
+  const off_t pos = lseek(handle, static_cast<off_t>(offset), whence);
+  if (pos < 0) return LastError();
+  *position = static_cast<int64_t>(pos);
+  return kDosOk;
+}
+
+int HostClose(int handle) {
+  if (const int fault = HostFaultCheck(HostOp::kClose)) return fault;
+  if (handle < 0) return kDosBadHandle;
+  // Linux releases the descriptor even when close reports EINTR, so it is
+  // never retried.
+  if (close(handle) != 0 && errno != EINTR) return LastError();
+  return kDosOk;
+}
+
+int HostSync(int handle) {
+  if (const int fault = HostFaultCheck(HostOp::kSync)) return fault;
+  if (handle < 0) return kDosBadHandle;
+  if (fsync(handle) != 0) return LastError();
+  return kDosOk;
+}
+
+int HostTruncate(int handle, int64_t size) {
+  if (const int fault = HostFaultCheck(HostOp::kTruncate)) return fault;
+  if (handle < 0) return kDosBadHandle;
+  if (size < 0) return kDosAccessDenied;
+  int rc;
+  do {
+    rc = ftruncate(handle, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return LastError();
+  return kDosOk;
+}
+
+int HostSetFileTime(int handle, uint16_t dos_date, uint16_t dos_time) {
+  if (const int fault = HostFaultCheck(HostOp::kSetTime)) return fault;
+  if (handle < 0) return kDosBadHandle;
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(UnixFromDosDateTime(dos_date, dos_time));
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  if (futimens(handle, times) != 0) return LastError();
+  return kDosOk;
+}

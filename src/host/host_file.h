@@ -1,0 +1,126 @@
+// The host layer: what Linux provides in place of the DOS file services.
+//
+// Every file name the program uses passes through HostResolvePath, which maps
+// DOS names (drive letters through QUIBO_DRIVE_X, "\" or "/" separators,
+// case-insensitive components, ".." floored at a drive's root) onto the Linux
+// file system. Every routine answers a DOS error code: 0 for success, otherwise
+// one of the codes below (errno values are mapped in one place, DosErrorFromErrno).
+//
+// This is the one place that calls the operating system for files. A fault
+// seam (host_fault.h) can make any call fail with a chosen DOS error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// DOS error codes the program meets.
+enum DosError : int {
+  kDosOk = 0,
+  kDosInvalidFunction = 1,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosBadHandle = 6,
+  kDosBadAccessCode = 12,
+};
+
+// Maps an errno value to the DOS error code the program reports
+// (0 0, ENOENT 2, ENOTDIR 3, EMFILE/ENFILE 4, EACCES/EPERM/EEXIST/EISDIR/EROFS 5,
+// EBADF 6; anything else 5). A bad access code is caught before any system
+// call and answered with kDosBadAccessCode directly.
+int DosErrorFromErrno(int err);
+
+// Resolves `name` (DOS or Linux form) to a Linux path. "X:" selects drive X
+// (QUIBO_DRIVE_X, read at each call; "C:NAME" means "C:\NAME"); a name starting
+// with "/" is a Linux path; one starting with "\" starts at drive C:'s root (or
+// "/" when C: is not mapped); others are relative to the current directory.
+// Each component is looked up exactly, else ignoring ASCII case (first in
+// byte order). ".." never climbs above the root the name starts from; "." and
+// empty components are ignored; a NUL byte ends the name. When the last
+// component does not exist, it is kept as written (for creation); missing
+// folders on the way give kDosPathNotFound, an unmapped drive kDosPathNotFound,
+// an empty name kDosFileNotFound. Counts no call on the fault seam.
+int HostResolvePath(const std::string& name, std::string* linux_path);
+
+// Handles are small non-negative integers; -1 is "no handle".
+// access: 0 read only, 1 write only, 2 read and write. Other values give
+// kDosBadAccessCode. Files are opened without locks (DOS deny-none).
+int HostOpen(const std::string& name, int access, int* handle);
+// Creates (or empties) a file for reading and writing.
+int HostCreate(const std::string& name, int* handle);
+// Reads up to `count` bytes (fewer only at end of file); *got is 0 at end of
+// file. A negative or unopened handle gives kDosBadHandle.
+int HostRead(int handle, void* buffer, int32_t count, int32_t* got);
+// Writes `count` bytes; *written may be short when the disk is full (no
+// error), as it is after any failure once part of the data is written. A
+// failure before any byte is written answers its DOS error.
+int HostWrite(int handle, const void* buffer, int32_t count, int32_t* written);
+// method 0 from start, 1 from current, 2 from end; *position is the new
+// offset (set only on success). Another method gives kDosInvalidFunction.
+int HostSeek(int handle, int64_t offset, int method, int64_t* position);
+int HostClose(int handle);
+// Flushes the file's data to the disk.
+int HostSync(int handle);
+// Cuts the file to `size` bytes.
+int HostTruncate(int handle, int64_t size);
+// Sets the modification time (and the access time) from a DOS date word and
+// time word read as local time.
+int HostSetFileTime(int handle, uint16_t dos_date, uint16_t dos_time);
+
+// DOS attribute bits of a directory entry.
+enum DosAttribute : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+// One entry found by a directory search.
+struct HostFindData {
+  std::string name;  // 8.3 name, upper case
+  uint32_t size = 0;
+  uint16_t dos_date = 0;
+  uint16_t dos_time = 0;
+  uint8_t attributes = 0;
+};
+
+// A directory search in progress (find first / find next).
+struct HostFindState {
+  std::vector<HostFindData> found;
+  size_t next = 0;
+};
+
+// Starts a search for `pattern` (a folder and a name that may hold the
+// wildcards "*" and "?", matched as DOS matches 8.3 names). Regular files with
+// valid 8.3 names are returned upper-cased; with kAttrDirectory in `attributes`
+// folders are returned too. Results come in the order of names as bytes.
+// A name without wildcards looks that one entry up directly (through the case
+// rules of HostResolvePath) and finds it whatever its name; a valid 8.3 name
+// is returned upper-cased, any other as it is on disk. Sizes above 4 GiB read
+// 0xFFFFFFFF; kAttrReadOnly is set when the owner may not write the entry.
+// kDosFileNotFound when nothing matches, kDosPathNotFound when the folder is
+// missing. Counts a kFind call on the fault seam (find next does not).
+int HostFindFirst(const std::string& pattern, uint8_t attributes, HostFindState* state,
+                  HostFindData* data);
+// Next match; kDosFileNotFound when there is none left (DOS answers 18 there,
+// the program only tests for non-zero).
+int HostFindNext(HostFindState* state, HostFindData* data);
+
+// Deletes a file; a folder gives kDosAccessDenied, a missing file
+// kDosFileNotFound.
+int HostDelete(const std::string& name);
+// DOS rename: fails with kDosAccessDenied when `to` exists (in any letter
+// case), kDosFileNotFound when `from` is missing. Never replaces a file.
+int HostRename(const std::string& from, const std::string& to);
+// Atomic replacement: renames `from` over `to` in one step. The new file takes
+// the permission bits (and, where allowed, the owner and group) of the file it
+// replaces. `to` names an existing file in any letter case, which keeps its
+// spelling on disk.
+int HostReplace(const std::string& from, const std::string& to);
+// Makes `to` a hard link to `from`, or a complete synced copy when linking is
+// not possible; `to` must not exist (kDosAccessDenied when it does).
+int HostLinkOrCopy(const std::string& from, const std::string& to);

@@ -1,0 +1,123 @@
+// Operations on names: delete, DOS rename, atomic replace, link-or-copy.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>  // renameat2
+#include <string>
+
+#include "host/file_copy.h"
+#include "host/host_fault.h"
+#include "host/host_file.h"
+
+namespace {
+
+int LastError() {
+  return DosErrorFromErrno(errno);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Moves `from` to `to`, which must not exist, without ever replacing a file
+// that appears there meanwhile where the file system allows it.
+int RenameNoReplace(const std::string& from, const std::string& to, bool is_folder) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return LastError();
+  // The file system cannot refuse to replace; a hard link can, for files.
+  if (!is_folder) {
+    if (link(from.c_str(), to.c_str()) == 0) {
+      unlink(from.c_str());
+      return kDosOk;
+    }
+    if (errno == EEXIST) return kDosAccessDenied;
+  }
+  if (Exists(to)) return kDosAccessDenied;
+  if (rename(from.c_str(), to.c_str()) != 0) return LastError();
+  return kDosOk;
+}
+
+}  // namespace
+
+int HostDelete(const std::string& name) {
+  if (const int fault = HostFaultCheck(HostOp::kDelete)) return fault;
+  std::string path;
+  if (const int err = HostResolvePath(name, &path)) return err;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return LastError();
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (unlink(path.c_str()) != 0) return LastError();
+  return kDosOk;
+}
+
+int HostRename(const std::string& from, const std::string& to) {
+  if (const int fault = HostFaultCheck(HostOp::kRename)) return fault;
+  std::string from_path;
+  std::string to_path;
+  if (const int err = HostResolvePath(from, &from_path)) return err;
+  if (const int err = HostResolvePath(to, &to_path)) return err;
+  struct stat st;
+  if (lstat(from_path.c_str(), &st) != 0) return LastError();
+  // The target resolves in any letter case, so an existing file is found
+  // however the new name is spelled.
+  if (Exists(to_path)) return kDosAccessDenied;
+  return RenameNoReplace(from_path, to_path, S_ISDIR(st.st_mode));
+}
+
+int HostReplace(const std::string& from, const std::string& to) {
+  if (const int fault = HostFaultCheck(HostOp::kReplace)) return fault;
+  std::string from_path;
+  std::string to_path;
+  if (const int err = HostResolvePath(from, &from_path)) return err;
+  if (const int err = HostResolvePath(to, &to_path)) return err;
+  const int fd = open(from_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return LastError();
+  struct stat mine;
+  if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  struct stat old;
+  if (stat(to_path.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) {
+      close(fd);
+      return kDosAccessDenied;
+    }
+    // Owner and group first: changing them may clear set-id bits, which the
+    // mode then restores. Where the process may not give the file away, it
+    // keeps at least the group if it can.
+    if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
+      if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
+        fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+      }
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0) {
+      const int err = LastError();
+      close(fd);
+      return err;
+    }
+  }
+  close(fd);
+  if (rename(from_path.c_str(), to_path.c_str()) != 0) return LastError();
+  return kDosOk;
+}
+
+int HostLinkOrCopy(const std::string& from, const std::string& to) {
+  if (const int fault = HostFaultCheck(HostOp::kLink)) return fault;
+  std::string from_path;
+  std::string to_path;
+  if (const int err = HostResolvePath(from, &from_path)) return err;
+  if (const int err = HostResolvePath(to, &to_path)) return err;
+  struct stat st;
+  if (lstat(from_path.c_str(), &st) != 0) return LastError();
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (Exists(to_path)) return kDosAccessDenied;
+  if (link(from_path.c_str(), to_path.c_str()) == 0) return kDosOk;
+  if (errno == EXDEV || errno == EPERM || errno == ENOTSUP || errno == EMLINK) {
+    return CopyFileSynced(from_path, to_path);
+  }
+  return LastError();
+}
