@@ -1,0 +1,289 @@
+// The terminal frontend: ncursesw draws the cell array and delivers keys.
+//
+// Drawing is throttled: the array is compared with the last frame at most
+// about 30 times a second (and at once before a wait, a key read and the
+// end), so the panels may update the array per line at no terminal cost.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/console_state.h"
+#include "console/cp437.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto kFrameTime = std::chrono::milliseconds(33);
+constexpr auto kKeyPollTime = std::chrono::milliseconds(10);
+constexpr int kEscDelayMs = 25;
+constexpr int kWaitSliceMs = 50;
+
+enum class ColourScheme { kNone, kEight, kSixteen };
+
+struct TerminalState {
+  bool active = false;
+  SCREEN* screen = nullptr;
+  FILE* tty_in = nullptr;  // opened when standard input is not the terminal
+  bool utf8 = false;
+  ColourScheme colours = ColourScheme::kNone;
+  ScreenState drawn;  // the array as last drawn
+  bool full_redraw = true;
+  int cursor_visibility = -1;  // as last set with curs_set
+  SteadyClock::time_point last_frame{};
+  SteadyClock::time_point last_poll{};
+};
+
+TerminalState g_term;
+
+// Read by the signal handler: curses is up and the terminal must be given back.
+volatile std::sig_atomic_t g_curses_up = 0;
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_old_actions[3];
+bool g_handlers_installed[3] = {false, false, false};
+
+void OnSignal(int sig) {
+  if (g_curses_up) {
+    g_curses_up = 0;
+    endwin();
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered with the default action when the handler returns
+}
+
+void InstallSignalHandlers() {
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction old;
+    if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
+    // A signal the caller ignores (nohup) or handles itself is left alone.
+    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(kSignals[i], &action, &g_old_actions[i]) == 0) g_handlers_installed[i] = true;
+  }
+}
+
+void RestoreSignalHandlers() {
+  for (int i = 0; i < 3; ++i) {
+    if (!g_handlers_installed[i]) continue;
+    sigaction(kSignals[i], &g_old_actions[i], nullptr);
+    g_handlers_installed[i] = false;
+  }
+}
+
+// The PC colours 0-7 in curses numbering.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+void SetUpColours() {
+  g_term.colours = ColourScheme::kNone;
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) {
+        const short fore = static_cast<short>(kCursesColour[fg & 7] + ((fg & 8) ? 8 : 0));
+        init_pair(static_cast<short>(1 + bg * 16 + fg), fore, kCursesColour[bg]);
+      }
+    }
+    g_term.colours = ColourScheme::kSixteen;
+  } else if (COLOR_PAIRS >= 65) {
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 8; ++fg) {
+        init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColour[fg], kCursesColour[bg]);
+      }
+    }
+    g_term.colours = ColourScheme::kEight;
+  }
+}
+
+// The curses attributes and colour pair that show a PC attribute byte.
+void CellLook(uint8_t attribute, attr_t* attrs, short* pair) {
+  const int fg = attribute & 0x0F;
+  const int bg = (attribute >> 4) & 0x07;
+  *attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
+  *pair = 0;
+  switch (g_term.colours) {
+    case ColourScheme::kSixteen:
+      *pair = static_cast<short>(1 + bg * 16 + fg);
+      break;
+    case ColourScheme::kEight:
+      *pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+      if (fg & 8) *attrs |= A_BOLD;
+      break;
+    case ColourScheme::kNone:
+      if (fg & 8) *attrs |= A_BOLD;
+      if (bg != 0) *attrs |= A_REVERSE;
+      break;
+  }
+}
+
+void DrawCell(int row, int column, ScreenCell cell) {
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  CellLook(cell.attribute, &attrs, &pair);
+  if (g_term.utf8) {
+    wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)), L'\0'};
+    cchar_t shown;
+    setcchar(&shown, text, attrs, pair, nullptr);
+    mvadd_wch(row, column, &shown);
+  } else {
+    const chtype shown =
+        static_cast<chtype>(static_cast<unsigned char>(Cp437Ascii(cell.character)));
+    mvaddch(row, column, shown | attrs | COLOR_PAIR(pair));
+  }
+}
+
+// A curses key as the PC keyboard would give it; -1 for keys the program has
+// no use for.
+int TranslateKey(int ch) {
+  if (ch == KEY_RESIZE) {
+    g_term.full_redraw = true;
+    return -1;
+  }
+  if (ch == KEY_ENTER || ch == '\n') return 13;
+  if (ch == KEY_BACKSPACE) return 8;
+  if (ch >= 0 && ch < 256) return ch;
+  return -1;
+}
+
+void QueueKey(int ch) {
+  const int key = TranslateKey(ch);
+  if (key >= 0) Runtime().keys.push_back(key);
+}
+
+}  // namespace
+
+bool TerminalActive() {
+  return g_term.active;
+}
+
+bool TerminalStart() {
+  if (g_term.active) return true;
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  g_term.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+
+  FILE* in = stdin;
+  if (!isatty(STDIN_FILENO)) {
+    g_term.tty_in = std::fopen("/dev/tty", "r");
+    if (g_term.tty_in == nullptr) return false;
+    in = g_term.tty_in;
+  }
+  // Installed before curses starts, so curses leaves these signals to us.
+  InstallSignalHandlers();
+  g_term.screen = newterm(nullptr, stdout, in);
+  if (g_term.screen == nullptr) {
+    RestoreSignalHandlers();
+    if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
+    g_term.tty_in = nullptr;
+    return false;
+  }
+  set_term(g_term.screen);
+  g_curses_up = 1;
+  cbreak();
+  noecho();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  set_escdelay(kEscDelayMs);
+  SetUpColours();
+  g_term.active = true;
+  g_term.full_redraw = true;
+  g_term.cursor_visibility = -1;
+  TerminalPresent(true);
+  return true;
+}
+
+void TerminalStop() {
+  if (!g_term.active) return;
+  g_term.active = false;
+  g_curses_up = 0;
+  endwin();
+  delscreen(g_term.screen);
+  g_term.screen = nullptr;
+  if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
+  g_term.tty_in = nullptr;
+  RestoreSignalHandlers();
+}
+
+void TerminalPresent(bool now) {
+  if (!g_term.active) return;
+  const SteadyClock::time_point t = SteadyClock::now();
+  if (!now && t - g_term.last_frame < kFrameTime) return;
+  g_term.last_frame = t;
+
+  const ScreenState& s = Screen();
+  const bool cursor_moved = s.cursor_column != g_term.drawn.cursor_column ||
+                            s.cursor_row != g_term.drawn.cursor_row ||
+                            s.cursor_start != g_term.drawn.cursor_start;
+  const bool cells_changed = std::memcmp(s.cells, g_term.drawn.cells, sizeof s.cells) != 0;
+  if (!g_term.full_redraw && !cells_changed && !cursor_moved) return;
+
+  if (g_term.full_redraw) werase(stdscr);
+  const int rows = LINES < kScreenRows ? LINES : kScreenRows;
+  const int columns = COLS < kScreenColumns ? COLS : kScreenColumns;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const ScreenCell cell = s.cells[r][c];
+      const ScreenCell old = g_term.drawn.cells[r][c];
+      if (g_term.full_redraw || cell.character != old.character ||
+          cell.attribute != old.attribute) {
+        DrawCell(r, c, cell);
+      }
+    }
+  }
+  const int visibility = CursorVisible() ? 1 : 0;
+  if (visibility != g_term.cursor_visibility) {
+    curs_set(visibility);
+    g_term.cursor_visibility = visibility;
+  }
+  if (s.cursor_row - 1 < rows && s.cursor_column - 1 < columns) {
+    move(s.cursor_row - 1, s.cursor_column - 1);
+  }
+  refresh();
+  g_term.drawn = s;
+  g_term.full_redraw = false;
+}
+
+void TerminalTick() {
+  if (!g_term.active) return;
+  if (SteadyClock::now() - g_term.last_frame >= kFrameTime) TerminalPresent(false);
+}
+
+void TerminalPollKeys(bool now) {
+  if (!g_term.active) return;
+  const SteadyClock::time_point t = SteadyClock::now();
+  if (!now && t - g_term.last_poll < kKeyPollTime) return;
+  g_term.last_poll = t;
+  for (int ch = getch(); ch != ERR; ch = getch()) QueueKey(ch);
+}
+
+int TerminalWaitKey() {
+  ConsoleRuntime& rt = Runtime();
+  TerminalPresent(true);
+  wtimeout(stdscr, kWaitSliceMs);
+  while (rt.keys.empty() && g_term.active) {
+    const int ch = getch();
+    if (ch != ERR) QueueKey(ch);
+    TerminalPresent(g_term.full_redraw);
+  }
+  if (g_term.active) nodelay(stdscr, TRUE);
+  if (rt.keys.empty()) return -1;
+  const int key = rt.keys.front();
+  rt.keys.pop_front();
+  return key;
+}
+
+void TerminalBell() {
+  if (g_term.active) beep();
+}

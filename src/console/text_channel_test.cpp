@@ -1,0 +1,118 @@
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/console_fixture.h"
+
+namespace {
+
+using TextChannelTest = ConsoleTest;
+
+TEST_F(TextChannelTest, WritesAtTheCursorInTextAttr) {
+  TextColor(10);
+  GoToXY(2, 2);
+  ConsoleWrite("Records Read: ");
+  TextColor(15);
+  ConsoleWrite("12");
+  EXPECT_EQ(RowText(2).substr(0, 18), " Records Read: 12 ");
+  EXPECT_EQ(CellAt(2, 2).attribute, 0x0A);
+  EXPECT_EQ(CellAt(16, 2).attribute, 0x0F);
+  EXPECT_EQ(CellAt(18, 2).attribute, 0x07);  // untouched
+  EXPECT_EQ(WhereX(), 18);
+  EXPECT_EQ(WhereY(), 2);
+}
+
+TEST_F(TextChannelTest, ControlCharactersMoveTheCursor) {
+  struct Case {
+    std::string text;
+    std::string row1, row2;  // the first 8 cells of rows 1 and 2
+    int x, y;
+  };
+  const std::vector<Case> cases = {
+      {"abc\rX", "Xbc     ", "        ", 2, 1},
+      {"abc\r\nX", "abc     ", "X       ", 2, 2},
+      {"abc\nX", "abc     ", "   X    ", 5, 2},          // LF keeps the column
+      {"abc\b\bX", "aXc     ", "        ", 3, 1},        // BS does not erase
+      {"\bX", "X       ", "        ", 2, 1},             // BS at the left edge stays
+      {"a\aB", "aB      ", "        ", 3, 1},            // BEL writes nothing
+      {"\x01\x1A", "\x01\x1A      ", "        ", 3, 1},  // other codes are characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetScreen();
+    ConsoleWrite(c.text);
+    EXPECT_EQ(RowText(1).substr(0, 8), c.row1);
+    EXPECT_EQ(RowText(2).substr(0, 8), c.row2);
+    EXPECT_EQ(WhereX(), c.x);
+    EXPECT_EQ(WhereY(), c.y);
+  }
+}
+
+TEST_F(TextChannelTest, BellIsCountedNotWritten) {
+  ConsoleWrite("\a\a");
+  EXPECT_EQ(ConsoleBellCount(), 2);
+  EXPECT_EQ(RowText(1), std::string(80, ' '));
+  EXPECT_EQ(WhereX(), 1);
+}
+
+TEST_F(TextChannelTest, WrapsAtTheWindowsRightEdge) {
+  SetWindow(11, 3, 15, 6);
+  ConsoleWrite("abcdefgh");
+  EXPECT_EQ(RowText(3).substr(9, 7), " abcde ");
+  EXPECT_EQ(RowText(4).substr(9, 7), " fgh   ");
+  EXPECT_EQ(WhereX(), 4);
+  EXPECT_EQ(WhereY(), 2);
+  ConsoleWrite("ij");  // fills the row: the cursor goes on to the next one
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 3);
+}
+
+TEST_F(TextChannelTest, LineFeedOnTheBottomRowScrollsOnlyTheWindow) {
+  for (int row = 1; row <= 25; ++row) WriteAt(1, row, std::string(80, '#'), 7, 0);
+  SetWindow(11, 6, 20, 8);
+  TextBackground(1);
+  ClearScreen();
+  ConsoleWriteLine("one");
+  ConsoleWriteLine("two");
+  ConsoleWrite("three");
+  EXPECT_EQ(RowText(6).substr(10, 10), "one       ");
+  EXPECT_EQ(RowText(8).substr(10, 10), "three     ");
+  ConsoleWrite("\r\n");
+  TextBackground(4);
+  ConsoleWrite("\nfour");  // a second scroll, blanking in the new TextAttr
+  EXPECT_EQ(RowText(6).substr(10, 10), "three     ");
+  EXPECT_EQ(RowText(7).substr(10, 10), "          ");
+  EXPECT_EQ(RowText(8).substr(10, 10), "four      ");
+  EXPECT_EQ(CellAt(11, 7).attribute, 0x17);
+  EXPECT_EQ(CellAt(15, 8).attribute, 0x47);
+  EXPECT_EQ(WhereY(), 3);
+  // Outside the window nothing moved.
+  EXPECT_EQ(RowText(5), std::string(80, '#'));
+  EXPECT_EQ(RowText(9), std::string(80, '#'));
+  for (int row = 6; row <= 8; ++row) {
+    EXPECT_EQ(RowText(row).substr(0, 10), std::string(10, '#'));
+    EXPECT_EQ(RowText(row).substr(20), std::string(60, '#'));
+  }
+}
+
+TEST_F(TextChannelTest, WritingTheLastCellOfTheScreenScrollsIt) {
+  WriteAt(1, 1, "top", 7, 0);
+  GoToXY(80, 25);
+  ConsoleWrite("Z");
+  EXPECT_EQ(RowText(24).substr(79), "Z");
+  EXPECT_EQ(RowText(1).substr(0, 3), "   ");
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 25);
+}
+
+TEST_F(TextChannelTest, MessagesGoToTheScreenAndTheLog) {
+  ConsoleMessage("first");
+  ConsoleLog("only logged\r\n");
+  ConsoleWriteLine("only shown");
+  EXPECT_EQ(RowText(1).substr(0, 6), "first ");
+  EXPECT_EQ(RowText(2).substr(0, 11), "only shown ");
+  EXPECT_EQ(WhereY(), 3);
+  EXPECT_EQ(ConsoleLogLines(), (std::vector<std::string>{"first", "only logged"}));
+}
+
+}  // namespace
