@@ -1,0 +1,128 @@
+// Retrying DOS file operations with one error report format.
+//
+// Other nodes of the board may hold the same files open while the program
+// runs. These operations open files without denying others their use, repeat
+// an open (and a read refused with "access denied") that another process
+// blocks, and report every DOS failure except a missing file on open and a
+// failed close as one console line followed by a three-second pause:
+//   " DOS error [<code text>] on file [<DosCurrentName>] during [<operation>]"
+// The layer never stops the program; callers get -1 (or false) and decide.
+//
+// Names passed in are cut to their first 64 characters, then trailing
+// characters with codes 0 to 32 are removed; leading blanks stay.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Operation numbers for ReportDosError; their names are "OPEN", "CREAT",
+// "CLOSE", "TIMES", "READ", "WRITE", "RSEEK", "LSEEK", "LOCK", "UNLCK".
+enum DosOperation : int {
+  kDosOpOpen = 0,
+  kDosOpCreate = 1,
+  kDosOpClose = 2,
+  kDosOpTimes = 3,
+  kDosOpRead = 4,
+  kDosOpWrite = 5,
+  kDosOpReadSeek = 6,
+  kDosOpSeek = 7,
+  kDosOpLock = 8,
+  kDosOpUnlock = 9,
+};
+
+// The DOS function words left as the last DOS result when an operation is
+// given an empty name and makes no call.
+constexpr int32_t kDosWordOpenRead = 0x3D40;   // 15680
+constexpr int32_t kDosWordOpenWrite = 0x3D42;  // 15682
+constexpr int32_t kDosWordCreate = 0x3C00;     // 15360
+
+constexpr size_t kDosNameMax = 64;
+constexpr int32_t kDosRetryPauseMs = 3000;
+constexpr int16_t kDefaultRetryCount = 5;
+
+// The layer's run-wide state.
+struct FileLayerState {
+  int16_t retry_count = kDefaultRetryCount;  // attempts of DosOpen and DosRead
+  std::string current_name;                  // the name the messages show
+  int32_t last_result = 0;  // handle, byte count or error code of the last call; -1 after a report
+  int last_error = 0;       // DOS error code of the most recent failure
+  int last_call_error = 0;  // error of the very last DOS call (0: it succeeded)
+  int64_t seek_position = 0;  // position produced by the last successful DosSeek
+};
+
+FileLayerState& FileLayer();
+// Back to the start-up state (retry count 5, no name, no results). For tests.
+void ResetFileLayer();
+
+// Parses a RETRY_COUNT value: leading blanks (and tabs), an optional "+" or
+// "-", then decimal digits, or "$" and hexadecimal digits; nothing may follow.
+// A missing (null) or unparsable text, 0, a negative value and a value above
+// 32767 all give 5.
+int16_t ParseRetryCount(const char* text);
+
+// Start-up, before any file is touched: resets the layer and takes the retry
+// count from the environment variable RETRY_COUNT.
+void InitFileLayer();
+
+// The number of attempts DosOpen and DosRead make (1 or more).
+int16_t DosRetryCount();
+// Sets the attempt count directly (values below 1 give 5). For tests.
+void SetDosRetryCount(int16_t count);
+// The name the next DOS error message shows (at most 64 characters).
+const std::string& DosCurrentName();
+// Replaces DosCurrentName with the first 64 characters of `name`.
+void SetDosCurrentName(std::string_view name);
+// The value the last DOS call returned (handle, byte count or error code),
+// -1 after a reported failure, or a DOS function word after an empty name.
+int32_t DosLastResult();
+// The DOS error code of the most recent failure.
+int DosLastError();
+
+// The name as the operations use it: first 64 characters, trailing codes
+// 0..32 removed.
+std::string TrimDosName(std::string_view name);
+
+// The text an error code is shown with in the report: "FILE NOT FOUND" (2),
+// "DIR NOT FOUND" (3), "ACCESS DENIED" (5), otherwise the decimal number.
+std::string DosErrorCodeText(int error);
+// The report line for `error` during operation `op` on DosCurrentName.
+std::string DosErrorLine(int error, int op);
+
+// If the last DOS call failed: writes its report line with ConsoleMessage
+// (screen and concise log), sets the last DOS result to -1 and pauses 3000 ms.
+// Does nothing after a successful call.
+void ReportDosError(int op);
+
+// Opens `name` with access 0 (read only) or 2 (read and write), sharing with
+// other processes. Answers the handle or -1. A missing file (2) fails at once
+// without a message; a missing path (3) is reported once; any other error is
+// reported and retried, up to DosRetryCount attempts in all.
+int DosOpen(std::string_view name, int access);
+// Creates (or empties) `name`; one attempt, reported on failure. Handle or -1.
+int DosCreate(std::string_view name);
+// Reads up to `count` bytes: the count read (0 at end of file) or -1. Retried
+// only while the error is 5 (access denied), up to DosRetryCount attempts.
+int32_t DosRead(int handle, void* buffer, int32_t count);
+// Writes `count` bytes once; a failure is reported. Answers the count written
+// (less than `count` when the disk is full, which is not reported) or -1.
+int32_t DosWrite(int handle, const void* buffer, int32_t count);
+// Moves the file pointer: method 0 from the start, 1 from the current
+// position, 2 from the end. A failure is reported; answers success.
+bool DosSeek(int handle, int64_t offset, int method);
+// The position the last successful DosSeek produced.
+int64_t DosSeekPosition();
+// Closes the handle; failures are ignored.
+void DosClose(int handle);
+// True when a directory entry matches `name` (wildcards allowed; any kind of
+// entry). Makes the name DosCurrentName; an empty name answers false.
+bool DosFileExists(std::string_view name);
+// Places the pointer of a file opened for reading and writing at its append
+// point: in front of the first Ctrl-Z of the last 128-byte block, or at the
+// end of the file. When that block cannot be read, the pointer is left at the
+// end of the file, so nothing is overwritten.
+void DosSeekEofMark(int handle);
+// Sets the DOS date and time of `name` (opened read-only for it). Failures
+// leave the old stamp; a failed open is reported by DosOpen.
+void SetFileStamp(std::string_view name, int month, int day, int year, int hour, int minute,
+                  int second);

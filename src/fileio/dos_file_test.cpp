@@ -1,0 +1,345 @@
+#include "fileio/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fileio/file_info.h"
+#include "fileio/fileio_test_util.h"
+#include "host/host_file.h"
+
+namespace {
+
+std::string Line(const std::string& code, const std::string& name, const std::string& op) {
+  return " DOS error [" + code + "] on file [" + name + "] during [" + op + "]";
+}
+
+TEST(RetryCountTest, ParsesTheEnvironmentValue) {
+  struct Case {
+    const char* text;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {nullptr, 5}, {"", 5},    {"0", 5},     {"abc", 5},       {"9x", 5},    {"7 ", 5},
+      {"  7", 7},   {"\t7", 7}, {"$A", 10},   {"$a", 10},       {"+4", 4},    {"12", 12},
+      {"-3", 5},    {"-0", 5},  {"70000", 5}, {"32767", 32767}, {"32768", 5}, {"$7FFF", 32767},
+      {"$8000", 5}, {"$", 5},   {"+", 5},     {" ", 5},         {"$G", 5},    {"1 2", 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseRetryCount(c.text), c.expected) << (c.text ? c.text : "(unset)");
+  }
+}
+
+TEST(RetryCountTest, InitFileLayerReadsRetryCount) {
+  const char* old = getenv("RETRY_COUNT");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("RETRY_COUNT", "  $C", 1);
+  InitFileLayer();
+  EXPECT_EQ(DosRetryCount(), 12);
+  unsetenv("RETRY_COUNT");
+  InitFileLayer();
+  EXPECT_EQ(DosRetryCount(), 5);
+  if (saved) setenv("RETRY_COUNT", saved->c_str(), 1);
+  ResetFileLayer();
+}
+
+TEST(DosErrorLineTest, NamesCodeFileAndOperation) {
+  ResetFileLayer();
+  SetDosCurrentName("C:\\PCB\\DIR1");
+  struct Case {
+    int error;
+    int op;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {2, kDosOpOpen, Line("FILE NOT FOUND", "C:\\PCB\\DIR1", "OPEN")},
+      {3, kDosOpOpen, Line("DIR NOT FOUND", "C:\\PCB\\DIR1", "OPEN")},
+      {5, kDosOpRead, Line("ACCESS DENIED", "C:\\PCB\\DIR1", "READ")},
+      {32, kDosOpCreate, Line("32", "C:\\PCB\\DIR1", "CREAT")},
+      {6, kDosOpWrite, Line("6", "C:\\PCB\\DIR1", "WRITE")},
+      {19, kDosOpSeek, Line("19", "C:\\PCB\\DIR1", "LSEEK")},
+      {1, kDosOpUnlock, Line("1", "C:\\PCB\\DIR1", "UNLCK")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosErrorLine(c.error, c.op), c.expected);
+  ResetFileLayer();
+}
+
+using DosFileTest = FileioTest;
+
+TEST_F(DosFileTest, OpenRetryRulesByError) {
+  struct Case {
+    int error;
+    int times;  // consecutive failing opens (-1: for ever)
+    int16_t retries;
+    int attempts;
+    int messages;
+    bool opened;
+    int32_t last_result;  // after a failure
+    std::string code_text;
+  };
+  const Case cases[] = {
+      {kDosFileNotFound, -1, 5, 1, 0, false, 2, ""},
+      {kDosPathNotFound, -1, 5, 1, 1, false, -1, "DIR NOT FOUND"},
+      {kDosAccessDenied, -1, 3, 3, 3, false, -1, "ACCESS DENIED"},
+      {kDosTooManyOpenFiles, -1, 2, 2, 2, false, -1, "4"},
+      {kDosAccessDenied, 2, 5, 3, 2, true, 0, "ACCESS DENIED"},
+      {kDosAccessDenied, -1, 1, 1, 1, false, -1, "ACCESS DENIED"},
+  };
+  WriteFile("HELD.DAT", "x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "error " << c.error << " retries " << c.retries);
+    HostResetFaults();
+    ResetScreen();
+    HostUseFakeClock(LocalDateTime{2024, 3, 14, 10, 0, 0, 0});
+    SetDosRetryCount(c.retries);
+    HostFailNth(HostOp::kOpen, 1, c.error, c.times);
+    const int handle = DosOpen(Path("HELD.DAT"), 2);
+    EXPECT_EQ(HostCallCount(HostOp::kOpen), c.attempts);
+    EXPECT_EQ(HostFakeSleepCalls(), c.messages);
+    EXPECT_EQ(HostFakeSleptMs(), c.messages * 3000);
+    ASSERT_EQ(Log().size(), static_cast<size_t>(c.messages));
+    for (const std::string& line : Log()) {
+      EXPECT_EQ(line, Line(c.code_text, Path("HELD.DAT"), "OPEN"));
+    }
+    if (c.opened) {
+      EXPECT_GE(handle, 0);
+      DosClose(handle);
+    } else {
+      EXPECT_EQ(handle, -1);
+      EXPECT_EQ(DosLastResult(), c.last_result);
+      EXPECT_EQ(DosLastError(), c.error);
+    }
+  }
+}
+
+TEST_F(DosFileTest, MissingFileAndMissingFolderOnRealDisk) {
+  EXPECT_EQ(DosOpen(Path("NOPE.TXT"), 0), -1);
+  EXPECT_EQ(DosLastResult(), 2);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(HostFakeSleepCalls(), 0);
+
+  EXPECT_EQ(DosOpen(Path("NODIR/NOPE.TXT"), 0), -1);
+  EXPECT_EQ(HostCallCount(HostOp::kOpen), 2);
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_EQ(Log()[0], Line("DIR NOT FOUND", Path("NODIR/NOPE.TXT"), "OPEN"));
+  EXPECT_EQ(HostFakeSleptMs(), 3000);
+  EXPECT_EQ(DosLastResult(), -1);
+  // The report is also on the screen (wrapped at column 80).
+  EXPECT_EQ((RowText(1) + RowText(2)).substr(0, Log()[0].size()), Log()[0]);
+}
+
+TEST_F(DosFileTest, EmptyNamesMakeNoCallAndLeaveTheFunctionWord) {
+  struct Case {
+    const char* name;
+    int kind;  // 0 open read, 1 open read-write, 2 create
+    int32_t word;
+  };
+  const Case cases[] = {
+      {"", 0, 15680}, {"   ", 0, 15680}, {" \r\n\t", 1, 15682}, {"", 2, 15360}, {"  ", 2, 15360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const int handle = c.kind == 2 ? DosCreate(c.name) : DosOpen(c.name, c.kind == 0 ? 0 : 2);
+    EXPECT_EQ(handle, -1);
+    EXPECT_EQ(DosLastResult(), c.word);
+    EXPECT_EQ(DosCurrentName(), "");
+  }
+  EXPECT_FALSE(DosFileExists("  "));
+  EXPECT_EQ(HostCallCount(HostOp::kOpen), 0);
+  EXPECT_EQ(HostCallCount(HostOp::kCreate), 0);
+  EXPECT_EQ(HostCallCount(HostOp::kFind), 0);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(DosFileTest, NamesAreCutTo64AndTrailingControlsRemoved) {
+  // root_ is 24 characters; with "/" and 39 more the name is exactly 64.
+  ASSERT_EQ(root_.size(), 24u);
+  const std::string base(39, 'N');
+  WriteFile(base, "cut");
+  const int handle = DosOpen(Path(base) + "EXTRA1", 0);
+  ASSERT_GE(handle, 0);
+  DosClose(handle);
+  EXPECT_EQ(DosCurrentName(), Path(base));
+
+  WriteFile("TRIM.TXT", "t");
+  const int trimmed = DosOpen(Path("TRIM.TXT") + "  \r", 0);
+  ASSERT_GE(trimmed, 0);
+  DosClose(trimmed);
+  EXPECT_EQ(DosCurrentName(), Path("TRIM.TXT"));
+  EXPECT_TRUE(DosFileExists(Path("TRIM.TXT") + "\x1A "));
+  EXPECT_EQ(TrimDosName("  A B \x01\x1F "), "  A B");
+}
+
+TEST_F(DosFileTest, CreateIsTriedOnceAndReported) {
+  HostFailNth(HostOp::kCreate, 1, kDosAccessDenied, -1);
+  SetDosRetryCount(4);
+  EXPECT_EQ(DosCreate(Path("NEW.TXT")), -1);
+  EXPECT_EQ(HostCallCount(HostOp::kCreate), 1);
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_EQ(Log()[0], Line("ACCESS DENIED", Path("NEW.TXT"), "CREAT"));
+  EXPECT_EQ(HostFakeSleepCalls(), 1);
+  EXPECT_EQ(DosLastResult(), -1);
+  HostResetFaults();
+  const int handle = DosCreate(Path("NEW.TXT"));
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(DosLastResult(), handle);
+  DosClose(handle);
+  EXPECT_TRUE(Exists("NEW.TXT"));
+}
+
+TEST_F(DosFileTest, ReadRetriesOnlyAccessDenied) {
+  struct Case {
+    int error;
+    int16_t retries;
+    int attempts;
+    std::string code_text;
+  };
+  const Case cases[] = {
+      {kDosAccessDenied, 3, 3, "ACCESS DENIED"},
+      {kDosBadHandle, 3, 1, "6"},
+      {30, 5, 1, "30"},
+  };
+  WriteFile("DATA.TXT", "0123456789");
+  WriteFile("OTHER.TXT", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    ResetScreen();
+    HostResetFaults();
+    HostUseFakeClock(LocalDateTime{2024, 3, 14, 10, 0, 0, 0});
+    SetDosRetryCount(c.retries);
+    const int handle = DosOpen(Path("DATA.TXT"), 0);
+    ASSERT_GE(handle, 0);
+    // The report names the file named last, not the one read.
+    ASSERT_TRUE(DosFileExists(Path("OTHER.TXT")));
+    HostFailNth(HostOp::kRead, 1, c.error, -1);
+    char buffer[16];
+    EXPECT_EQ(DosRead(handle, buffer, sizeof buffer), -1);
+    EXPECT_EQ(HostCallCount(HostOp::kRead), c.attempts);
+    EXPECT_EQ(HostFakeSleepCalls(), c.attempts);
+    ASSERT_EQ(Log().size(), static_cast<size_t>(c.attempts));
+    EXPECT_EQ(Log().back(), Line(c.code_text, Path("OTHER.TXT"), "READ"));
+    HostResetFaults();
+    DosClose(handle);
+  }
+}
+
+TEST_F(DosFileTest, ReadSucceedsAfterAccessDeniedClears) {
+  WriteFile("DATA.TXT", "0123456789");
+  const int handle = DosOpen(Path("DATA.TXT"), 0);
+  ASSERT_GE(handle, 0);
+  HostFailNth(HostOp::kRead, 1, kDosAccessDenied, 1);
+  char buffer[16];
+  EXPECT_EQ(DosRead(handle, buffer, sizeof buffer), 10);
+  EXPECT_EQ(std::string(buffer, 10), "0123456789");
+  EXPECT_EQ(Log().size(), 1u);
+  EXPECT_EQ(DosRead(handle, buffer, sizeof buffer), 0);
+  DosClose(handle);
+}
+
+TEST_F(DosFileTest, WriteFailureIsReportedAndShortWriteIsCounted) {
+  const int handle = DosCreate(Path("OUT.TXT"));
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(DosWrite(handle, "abc", 3), 3);
+  HostFailNth(HostOp::kWrite, 1, kDosAccessDenied);
+  EXPECT_EQ(DosWrite(handle, "def", 3), -1);
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_EQ(Log()[0], Line("ACCESS DENIED", Path("OUT.TXT"), "WRITE"));
+  HostDiskFullAfter(1);
+  EXPECT_EQ(DosWrite(handle, "ghi", 3), 0);
+  EXPECT_EQ(Log().size(), 1u);  // a full disk gives no message
+  EXPECT_EQ(HostCallCount(HostOp::kWrite), 3);
+  DosClose(handle);
+  EXPECT_EQ(ReadFile("OUT.TXT"), "abc");
+}
+
+TEST_F(DosFileTest, SeekGivesPositionOrReportsFailure) {
+  WriteFile("SEEK.TXT", std::string(1000, 'x'));
+  const int handle = DosOpen(Path("SEEK.TXT"), 0);
+  ASSERT_GE(handle, 0);
+  ASSERT_TRUE(DosSeek(handle, 0, 2));
+  EXPECT_EQ(DosSeekPosition(), 1000);
+  ASSERT_TRUE(DosSeek(handle, 10, 0));
+  ASSERT_TRUE(DosSeek(handle, -4, 1));
+  EXPECT_EQ(DosSeekPosition(), 6);
+  HostFailNth(HostOp::kSeek, 1, 25);
+  EXPECT_FALSE(DosSeek(handle, 0, 0));
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_EQ(Log()[0], Line("25", Path("SEEK.TXT"), "LSEEK"));
+  EXPECT_EQ(DosLastResult(), -1);
+  DosClose(handle);
+}
+
+TEST_F(DosFileTest, SeekEofMarkFindsTheAppendPoint) {
+  struct Case {
+    std::string content;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {std::string(299, 'a') + "\x1A", 299},
+      {std::string(256, 'a'), 256},
+      {std::string(257, 'a'), 257},
+      {std::string(256, 'a') + "\x1A", 256},
+      {std::string(255, 'a') + "\x1A", 255},  // the mark is the last byte of a whole block
+      {std::string(100, 'a') + "\x1A" + std::string(199, 'b'), 300},  // mark not in last block
+      {std::string(128, 'a') + "\x1A" + "tail", 128},
+      {std::string(130, 'a') + "\x1A\x1A", 130},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content.size());
+    WriteFile("EOF.TXT", c.content);
+    const int handle = DosOpen(Path("EOF.TXT"), 2);
+    ASSERT_GE(handle, 0);
+    const int64_t reads_before = HostCallCount(HostOp::kRead);
+    DosSeekEofMark(handle);
+    ASSERT_TRUE(DosSeek(handle, 0, 1));
+    EXPECT_EQ(DosSeekPosition(), c.expected);
+    EXPECT_EQ(HostCallCount(HostOp::kRead) - reads_before, c.content.empty() ? 0 : 1);
+    DosClose(handle);
+  }
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(DosFileTest, SeekEofMarkAppendsAtEndWhenTheBlockCannotBeRead) {
+  WriteFile("EOF.TXT", std::string(10, 'a') + "\x1A" + std::string(5, 'b'));
+  SetDosRetryCount(2);
+  const int handle = DosOpen(Path("EOF.TXT"), 2);
+  ASSERT_GE(handle, 0);
+  HostFailNth(HostOp::kRead, 1, kDosAccessDenied, -1);
+  DosSeekEofMark(handle);
+  ASSERT_TRUE(DosSeek(handle, 0, 1));
+  EXPECT_EQ(DosSeekPosition(), 16);
+  EXPECT_EQ(Log().size(), 2u);
+  DosClose(handle);
+}
+
+TEST_F(DosFileTest, FileExistsSeesFilesFoldersAndWildcards) {
+  WriteFile("ABC.TXT", "x");
+  std::filesystem::create_directory(Path("SUB"));
+  EXPECT_TRUE(DosFileExists(Path("ABC.TXT")));
+  EXPECT_TRUE(DosFileExists(Path("abc.txt")));
+  EXPECT_TRUE(DosFileExists(Path("*.TXT")));
+  EXPECT_TRUE(DosFileExists(Path("SUB")));
+  EXPECT_FALSE(DosFileExists(Path("NONE.TXT")));
+  EXPECT_FALSE(DosFileExists(Path("*.DAT")));
+  EXPECT_EQ(DosCurrentName(), Path("*.DAT"));
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(DosFileTest, SetFileStampWritesTheDosDateAndTime) {
+  WriteFile("CFG.CFG", "x");
+  SetFileStamp(Path("CFG.CFG"), 1, 5, 2003, 7, 4, 11);
+  EXPECT_EQ(FileDateText(Path("CFG.CFG")), "03/01/05 07:04");
+  EXPECT_DOUBLE_EQ(FileDateNumber(Path("CFG.CFG")), 20030105.070410);
+  EXPECT_EQ(HostCallCount(HostOp::kClose), 1);
+
+  SetFileStamp(Path("MISSING.CFG"), 1, 5, 2003, 7, 4, 10);
+  EXPECT_FALSE(Exists("MISSING.CFG"));
+  EXPECT_EQ(HostCallCount(HostOp::kSetTime), 1);
+  EXPECT_TRUE(Log().empty());
+}
+
+}  // namespace

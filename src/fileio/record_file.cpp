@@ -1,0 +1,122 @@
+#include "fileio/record_file.h"
+
+#include "fileio/runtime_error.h"
+#include "host/host_file.h"
+
+namespace {
+
+void StopOnError(int error, const std::source_location& where) {
+  if (error != 0) RunTimeError(error, where);
+}
+
+int Start(RecordFile* file, std::string_view name, int32_t record_size) {
+  if (file->handle != -1) HostClose(file->handle);
+  file->handle = -1;
+  file->name.assign(name);
+  file->record_size = record_size > 0 ? record_size : 1;
+  return 0;
+}
+
+}  // namespace
+
+int RecordFileTryOpen(RecordFile* file, std::string_view name, int32_t record_size, int access) {
+  Start(file, name, record_size);
+  int handle = -1;
+  const int error = HostOpen(file->name, access, &handle);
+  if (error == 0) file->handle = handle;
+  return error;
+}
+
+int RecordFileTryCreate(RecordFile* file, std::string_view name, int32_t record_size) {
+  Start(file, name, record_size);
+  int handle = -1;
+  const int error = HostCreate(file->name, &handle);
+  if (error == 0) file->handle = handle;
+  return error;
+}
+
+int RecordFileTrySize(RecordFile* file, int64_t* records) {
+  *records = 0;
+  if (file->handle == -1) return kRecordNotOpen;
+  int64_t here = 0;
+  int64_t size = 0;
+  int64_t back = 0;
+  int error = HostSeek(file->handle, 0, 1, &here);
+  if (error == 0) error = HostSeek(file->handle, 0, 2, &size);
+  if (error == 0) error = HostSeek(file->handle, here, 0, &back);
+  if (error == 0) *records = size / file->record_size;
+  return error;
+}
+
+int RecordFileTrySeek(RecordFile* file, int64_t n) {
+  if (file->handle == -1) return kRecordNotOpen;
+  int64_t position = 0;
+  return HostSeek(file->handle, n * file->record_size, 0, &position);
+}
+
+int RecordFileTryRead(RecordFile* file, void* record) {
+  if (file->handle == -1) return kRecordNotOpen;
+  int32_t got = 0;
+  const int error = HostRead(file->handle, record, file->record_size, &got);
+  if (error != 0) return error;
+  return got == file->record_size ? 0 : kRecordReadError;
+}
+
+int RecordFileTryWrite(RecordFile* file, const void* record) {
+  if (file->handle == -1) return kRecordNotOpen;
+  int32_t written = 0;
+  const int error = HostWrite(file->handle, record, file->record_size, &written);
+  if (error != 0) return error;
+  return written == file->record_size ? 0 : kRecordWriteError;
+}
+
+int RecordFileTryTruncate(RecordFile* file) {
+  if (file->handle == -1) return kRecordNotOpen;
+  int64_t here = 0;
+  const int error = HostSeek(file->handle, 0, 1, &here);
+  if (error != 0) return error;
+  return HostTruncate(file->handle, here);
+}
+
+int RecordFileTryClose(RecordFile* file) {
+  if (file->handle == -1) return kRecordNotOpen;
+  const int error = HostClose(file->handle);
+  file->handle = -1;
+  return error;
+}
+
+void RecordFileOpen(RecordFile* file, std::string_view name, int32_t record_size, int access,
+                    std::source_location where) {
+  StopOnError(RecordFileTryOpen(file, name, record_size, access), where);
+}
+
+void RecordFileCreate(RecordFile* file, std::string_view name, int32_t record_size,
+                      std::source_location where) {
+  StopOnError(RecordFileTryCreate(file, name, record_size), where);
+}
+
+int64_t RecordFileSize(RecordFile* file, std::source_location where) {
+  int64_t records = 0;
+  StopOnError(RecordFileTrySize(file, &records), where);
+  return records;
+}
+
+void RecordFileSeek(RecordFile* file, int64_t n, std::source_location where) {
+  StopOnError(RecordFileTrySeek(file, n), where);
+}
+
+void RecordFileRead(RecordFile* file, void* record, std::source_location where) {
+  StopOnError(RecordFileTryRead(file, record), where);
+}
+
+void RecordFileWrite(RecordFile* file, const void* record, std::source_location where) {
+  StopOnError(RecordFileTryWrite(file, record), where);
+}
+
+void RecordFileTruncate(RecordFile* file, std::source_location where) {
+  StopOnError(RecordFileTryTruncate(file), where);
+}
+
+void RecordFileClose(RecordFile* file, std::source_location where) {
+  StopOnError(RecordFileTryClose(file), where);
+}

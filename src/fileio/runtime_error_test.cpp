@@ -1,0 +1,75 @@
+#include "fileio/runtime_error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+
+namespace {
+
+const std::string kShades60(60, '\xB1');
+const std::string kShades5(5, '\xB1');
+
+TEST(RunTimeErrorTest, BoxLinesAreSixtyColumnsAsTheScreenShowsThem) {
+  const std::vector<std::string> lines = RunTimeErrorLines(2, ErrorLocation{0x1A2B, 0x00C3});
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], kShades60);
+  EXPECT_EQ(lines[1], kShades5 + "      Runtime error   2 at location 1A2B:00C3     " + kShades5);
+  EXPECT_EQ(lines[2],
+            kShades5 + "      DOS ERROR: File not found" + std::string(19, ' ') + kShades5);
+  EXPECT_EQ(lines[3], kShades60);
+  for (const std::string& line : lines) EXPECT_EQ(line.size(), 60u);
+}
+
+TEST(RunTimeErrorTest, CodeWidthAndLongMessages) {
+  const auto lines155 = RunTimeErrorLines(155, ErrorLocation{0xFFFF, 0});
+  EXPECT_EQ(lines155[1],
+            kShades5 + "      Runtime error 155 at location FFFF:0000     " + kShades5);
+  // A message longer than the frame leaves covers the frame's right edge.
+  EXPECT_EQ(lines155[2], kShades5 + "      CRITICAL ERROR: Bad drive request structure length");
+  const auto lines65535 = RunTimeErrorLines(65535, ErrorLocation{1, 2});
+  EXPECT_EQ(lines65535[1],
+            kShades5 + "      Runtime error 65535 at location 0001:0002     " + kShades5);
+  EXPECT_EQ(lines65535[2], kShades5 + "      UNKNOWN ERROR: -1" + std::string(27, ' ') + kShades5);
+}
+
+TEST(RunTimeErrorTest, BoxIsWrittenOnTheConsoleAndLogged) {
+  ResetScreen();
+  RunTimeErrorBox(5, ErrorLocation{0x0BAD, 0x0042});
+  const std::vector<std::string> lines = RunTimeErrorLines(5, ErrorLocation{0x0BAD, 0x0042});
+  EXPECT_EQ(ConsoleLogLines(), lines);
+  // Row 1 holds the line end after the bell; the box follows.
+  EXPECT_EQ(RowText(1), std::string(80, ' '));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(RowText(2 + i), lines[i] + std::string(20, ' ')) << i;
+  }
+  EXPECT_EQ(RowText(4).substr(0, 40), kShades5 + "      DOS ERROR: File access denied");
+  ResetScreen();
+}
+
+TEST(RunTimeErrorTest, LocationIsStableAndCarriesTheLine) {
+  const std::source_location a = std::source_location::current();
+  const std::source_location b = std::source_location::current();
+  EXPECT_EQ(ErrorLocationOf(a).segment, ErrorLocationOf(b).segment);
+  EXPECT_EQ(ErrorLocationOf(a).offset, a.line());
+  EXPECT_EQ(ErrorLocationOf(b).offset, a.line() + 1);
+}
+
+TEST(RunTimeErrorTest, ExitCodeIsNeverZeroForAnError) {
+  struct Case {
+    int code;
+    int exit_code;
+  };
+  const Case cases[] = {{2, 2},       {5, 5},   {101, 101}, {255, 255}, {256, 255},
+                        {65535, 255}, {258, 2}, {-1, 255},  {0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(RunTimeExitCode(c.code), c.exit_code) << c.code;
+}
+
+TEST(RunTimeErrorDeathTest, EndsTheProcessWithTheExitCode) {
+  EXPECT_EXIT(RunTimeError(2), testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(RunTimeError(65535), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(RunTimeError(512), testing::ExitedWithCode(255), "");
+}
+
+}  // namespace

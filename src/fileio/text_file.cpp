@@ -1,0 +1,402 @@
+#include "fileio/text_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fileio/dos_file.h"
+#include "host/host_file.h"
+
+namespace {
+
+constexpr size_t kSharedNameMax = 64;
+constexpr size_t kStandardNameMax = kTextNameField - 1;
+
+void StoreName(TextFileRecord* file, std::string_view name, size_t max) {
+  name = name.substr(0, max);
+  std::memset(file->name, 0, sizeof file->name);
+  std::memcpy(file->name, name.data(), name.size());
+}
+
+void Bind(TextFileRecord* file, std::string_view name, size_t max, TextDriverOp open_op) {
+  file->handle = -1;
+  file->mode = TextMode::kClosed;
+  file->buffer_size = kTextOwnBufferSize;
+  file->buffer = file->own_buffer;
+  file->buffer_pos = 0;
+  file->buffer_end = 0;
+  file->open_op = open_op;
+  file->inout_op = nullptr;
+  file->flush_op = nullptr;
+  file->close_op = nullptr;
+  file->write_failed = false;
+  file->read_failed = false;
+  StoreName(file, name, max);
+}
+
+// Sets the result code unless one is already waiting.
+void SetResult(TextFileRecord* file, int code) {
+  if (code != 0 && file->result == 0) file->result = code;
+}
+
+void OpenText(TextFileRecord* file, TextMode mode) {
+  if (file->mode == TextMode::kInput || file->mode == TextMode::kOutput) TextClose(file);
+  if (file->mode != TextMode::kClosed || file->open_op == nullptr) {
+    SetResult(file, kTextNotAssigned);
+    return;
+  }
+  file->mode = mode;
+  file->buffer_pos = 0;
+  file->buffer_end = 0;
+  file->write_failed = false;
+  file->read_failed = false;
+  const int answer = file->open_op(file);
+  if (answer != 0) {
+    file->result = answer;
+    file->mode = TextMode::kClosed;
+    file->handle = -1;
+  }
+}
+
+// --- The standard driver: the host directly, no retries, no messages -------
+
+int StandardTextRead(TextFileRecord* file) {
+  int32_t got = 0;
+  if (HostRead(file->handle, file->buffer, file->buffer_size, &got) != 0) {
+    got = 0;
+    file->read_failed = true;
+  }
+  file->buffer_end = got;
+  file->buffer_pos = 0;
+  return 0;
+}
+
+int StandardTextWrite(TextFileRecord* file) {
+  if (file->buffer_pos > 0) {
+    int32_t written = 0;
+    const int error = HostWrite(file->handle, file->buffer, file->buffer_pos, &written);
+    if (error != 0 || written != file->buffer_pos) file->write_failed = true;
+  }
+  file->buffer_pos = 0;
+  file->buffer_end = 0;
+  return 0;
+}
+
+int StandardTextFlush(TextFileRecord*) {
+  return 0;
+}
+
+int StandardTextClose(TextFileRecord* file) {
+  HostClose(file->handle);
+  file->buffer_pos = 0;
+  file->buffer_end = 0;
+  return 0;
+}
+
+// Places the pointer in front of a Ctrl-Z in the last 128-byte block, or at
+// the end of the file.
+int StandardSeekEofMark(int handle) {
+  int64_t size = 0;
+  int error = HostSeek(handle, 0, 2, &size);
+  if (error != 0 || size == 0) return error;
+  const int64_t block_start = (size - 1) / 128 * 128;
+  char block[128];
+  int32_t got = 0;
+  int64_t position = 0;
+  error = HostSeek(handle, block_start, 0, &position);
+  if (error == 0) error = HostRead(handle, block, sizeof block, &got);
+  if (error != 0) return HostSeek(handle, 0, 2, &position);
+  const void* mark = std::memchr(block, kCtrlZ, static_cast<size_t>(got));
+  const int64_t keep = mark != nullptr ? static_cast<const char*>(mark) - block : got;
+  return HostSeek(handle, block_start + keep, 0, &position);
+}
+
+int StandardTextOpen(TextFileRecord* file) {
+  file->flush_op = StandardTextFlush;
+  file->close_op = StandardTextClose;
+  const std::string name = TextName(*file);
+  int handle = -1;
+  int error = 0;
+  switch (file->mode) {
+    case TextMode::kInput:
+      error = HostOpen(name, 0, &handle);
+      file->inout_op = StandardTextRead;
+      break;
+    case TextMode::kOutput:
+      error = HostCreate(name, &handle);
+      file->inout_op = StandardTextWrite;
+      break;
+    default:
+      error = HostOpen(name, 2, &handle);
+      if (error == 0) {
+        error = StandardSeekEofMark(handle);
+        if (error != 0) {
+          HostClose(handle);
+          handle = -1;
+        }
+      }
+      file->mode = TextMode::kOutput;
+      file->inout_op = StandardTextWrite;
+      break;
+  }
+  file->handle = error == 0 ? handle : -1;
+  file->buffer_pos = 0;
+  file->buffer_end = 0;
+  return error;
+}
+
+// --- Line reading -----------------------------------------------------------
+
+// Refills the buffer with one plain read; false at the end of the data.
+bool RefillPlain(TextFileRecord* file) {
+  int32_t got = 0;
+  if (HostRead(file->handle, file->buffer, file->buffer_size, &got) != 0) {
+    got = 0;
+    file->read_failed = true;
+  }
+  file->buffer_pos = 0;
+  file->buffer_end = got;
+  return got > 0;
+}
+
+enum class Overflow {
+  kEndLine,   // the character that finds the line full is dropped and ends the line
+  kSkipRest,  // the rest of the physical line is read and dropped
+};
+
+bool ReadLineCore(TextFileRecord* file, std::string* line, size_t max, Overflow overflow) {
+  line->clear();
+  if (file->result != 0 || file->mode != TextMode::kInput) {
+    if (file->mode != TextMode::kInput) SetResult(file, kTextNotInput);
+    line->assign(1, kCtrlZ);
+    return false;
+  }
+  bool skipping = false;
+  bool had_text = false;  // a character was stored or dropped
+  bool ended = false;     // a line feed or Ctrl-Z was found
+  bool line_feed = false;
+  while (!ended) {
+    if (file->buffer_pos >= file->buffer_end && !RefillPlain(file)) break;
+    const char* base = file->buffer;
+    const size_t pos = static_cast<size_t>(file->buffer_pos);
+    const size_t end = static_cast<size_t>(file->buffer_end);
+    size_t stop = end;
+    const void* lf = std::memchr(base + pos, '\n', end - pos);
+    if (lf != nullptr) stop = static_cast<size_t>(static_cast<const char*>(lf) - base);
+    const void* eof = std::memchr(base + pos, kCtrlZ, stop - pos);
+    if (eof != nullptr) stop = static_cast<size_t>(static_cast<const char*>(eof) - base);
+    ended = stop < end;
+    line_feed = ended && base[stop] == '\n';
+
+    size_t i = pos;
+    while (!skipping && i < stop) {
+      const void* cr = std::memchr(base + i, '\r', stop - i);
+      const size_t chunk_end =
+          cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) - base) : stop;
+      const size_t n = std::min(chunk_end - i, max - line->size());
+      line->append(base + i, n);
+      i += n;
+      if (n > 0) had_text = true;
+      if (i < chunk_end) {  // the line is full and another character came
+        had_text = true;
+        if (overflow == Overflow::kEndLine) {
+          file->buffer_pos = static_cast<int32_t>(i + 1);
+          return true;
+        }
+        skipping = true;
+        break;
+      }
+      i = chunk_end + (cr != nullptr ? 1 : 0);
+    }
+    file->buffer_pos = static_cast<int32_t>(ended ? stop + 1 : end);
+  }
+  if (line_feed || had_text) return true;
+  line->assign(1, kCtrlZ);
+  return false;
+}
+
+}  // namespace
+
+void AssignShared(TextFileRecord* file, std::string_view name) {
+  Bind(file, name, kSharedNameMax, SharedTextOpen);
+  SetDosCurrentName(name.substr(0, kSharedNameMax));
+}
+
+void AssignStandard(TextFileRecord* file, std::string_view name) {
+  Bind(file, name, kStandardNameMax, StandardTextOpen);
+}
+
+std::string TextName(const TextFileRecord& file) {
+  return std::string(file.name, strnlen(file.name, sizeof file.name));
+}
+
+void TextSetBuffer(TextFileRecord* file, char* buffer, int32_t size) {
+  if (buffer == nullptr || size < 1) {
+    buffer = file->own_buffer;
+    size = kTextOwnBufferSize;
+  }
+  file->buffer = buffer;
+  file->buffer_size = size;
+  file->buffer_pos = 0;
+  file->buffer_end = 0;
+}
+
+void TextReset(TextFileRecord* file) {
+  OpenText(file, TextMode::kInput);
+}
+
+void TextRewrite(TextFileRecord* file) {
+  OpenText(file, TextMode::kOutput);
+}
+
+void TextAppend(TextFileRecord* file) {
+  OpenText(file, TextMode::kInOut);
+}
+
+void TextWrite(TextFileRecord* file, std::string_view text) {
+  if (file->result != 0) return;
+  if (file->mode != TextMode::kOutput) {
+    SetResult(file, kTextNotOutput);
+    return;
+  }
+  while (!text.empty()) {
+    const size_t room = static_cast<size_t>(file->buffer_size - file->buffer_pos);
+    const size_t n = std::min(room, text.size());
+    std::memcpy(file->buffer + file->buffer_pos, text.data(), n);
+    file->buffer_pos += static_cast<int32_t>(n);
+    text.remove_prefix(n);
+    if (file->buffer_pos >= file->buffer_size) {
+      const int answer = file->inout_op(file);
+      if (answer != 0) {
+        SetResult(file, answer);
+        return;
+      }
+    }
+  }
+  SetResult(file, file->flush_op(file));
+}
+
+void TextWriteLine(TextFileRecord* file, std::string_view text) {
+  TextWrite(file, text);
+  TextWrite(file, "\r\n");
+}
+
+void TextFlush(TextFileRecord* file) {
+  if (file->result != 0) return;
+  if (file->mode == TextMode::kOutput) {
+    SetResult(file, file->inout_op(file));
+  } else if (file->mode != TextMode::kInput) {
+    SetResult(file, kTextNotOpen);
+  }
+}
+
+bool TextEof(TextFileRecord* file) {
+  if (file->result != 0) return true;
+  if (file->mode != TextMode::kInput) {
+    SetResult(file, kTextNotInput);
+    return true;
+  }
+  if (file->buffer_pos >= file->buffer_end) {
+    const int answer = file->inout_op(file);
+    if (answer != 0) {
+      SetResult(file, answer);
+      return true;
+    }
+    if (file->buffer_pos >= file->buffer_end) return true;
+  }
+  return file->buffer[file->buffer_pos] == kCtrlZ;
+}
+
+void TextClose(TextFileRecord* file) {
+  if (file->mode != TextMode::kInput && file->mode != TextMode::kOutput) {
+    SetResult(file, kTextNotOpen);
+    return;
+  }
+  if (file->mode == TextMode::kOutput) SetResult(file, file->inout_op(file));
+  SetResult(file, file->close_op(file));
+  file->mode = TextMode::kClosed;
+  file->handle = -1;
+}
+
+int TextResult(TextFileRecord* file) {
+  const int code = file->result;
+  file->result = 0;
+  return code;
+}
+
+int TextSync(TextFileRecord* file) {
+  if (file->mode != TextMode::kOutput) return kDosBadHandle;
+  SetResult(file, file->inout_op(file));
+  return HostSync(file->handle);
+}
+
+int SharedTextOpen(TextFileRecord* file) {
+  file->flush_op = SharedTextFlush;
+  file->close_op = SharedTextClose;
+  const std::string name = TextName(*file).substr(0, kSharedNameMax);
+  switch (file->mode) {
+    case TextMode::kInput:
+      file->handle = DosOpen(name, 0);
+      file->inout_op = SharedTextRead;
+      break;
+    case TextMode::kOutput:
+      file->handle = DosCreate(name);
+      file->inout_op = SharedTextWrite;
+      break;
+    default:
+      if (DosFileExists(name)) {
+        file->handle = DosOpen(name, 2);
+        if (file->handle != -1) DosSeekEofMark(file->handle);
+      } else {
+        file->handle = DosCreate(name);
+      }
+      file->mode = TextMode::kOutput;
+      file->inout_op = SharedTextWrite;
+      break;
+  }
+  file->buffer_pos = 0;
+  file->buffer_end = 0;
+  if (file->handle != -1) return 0;
+  return static_cast<int>(static_cast<uint16_t>(DosLastResult()));
+}
+
+int SharedTextRead(TextFileRecord* file) {
+  const int32_t got = DosRead(file->handle, file->buffer, file->buffer_size);
+  if (got < 0) file->read_failed = true;
+  file->buffer_end = got < 0 ? 0 : got;
+  file->buffer_pos = 0;
+  return 0;
+}
+
+int SharedTextWrite(TextFileRecord* file) {
+  if (file->buffer_pos > 0) {
+    const int32_t written = DosWrite(file->handle, file->buffer, file->buffer_pos);
+    if (written != file->buffer_pos) file->write_failed = true;
+  }
+  file->buffer_pos = 0;
+  file->buffer_end = 0;
+  return 0;
+}
+
+int SharedTextFlush(TextFileRecord*) {
+  return 0;
+}
+
+int SharedTextClose(TextFileRecord* file) {
+  DosClose(file->handle);
+  file->buffer_pos = 0;
+  file->buffer_end = 0;
+  return 0;
+}
+
+bool ReadLineFast(TextFileRecord* file, std::string* line, int size) {
+  const size_t max = size > 1 ? static_cast<size_t>(size - 1) : 0;
+  return ReadLineCore(file, line, max, Overflow::kEndLine);
+}
+
+bool ReadLineWhole(TextFileRecord* file, std::string* line) {
+  return ReadLineCore(file, line, std::string::npos, Overflow::kSkipRest);
+}
+
+bool ReadLineCapped(TextFileRecord* file, std::string* line, size_t max) {
+  return ReadLineCore(file, line, max, Overflow::kSkipRest);
+}
