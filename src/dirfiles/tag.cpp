@@ -1,0 +1,110 @@
+#include "dirfiles/tag.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/numbers.h"
+#include "core/run_state.h"
+#include "core/text.h"
+
+namespace {
+
+constexpr size_t kNameField = 12;      // file name columns of a head line
+constexpr size_t kExtensionChars = 3;  // characters kept after the first "."
+constexpr size_t kTagLineLimit = 100;
+constexpr size_t kUserStringLimit = 100;
+constexpr size_t kDateLimit = 10;
+constexpr size_t kTimeLimit = 5;
+constexpr size_t kCountLimit = 4;
+
+}  // namespace
+
+bool InFileNameStartSet(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  if (c >= 'A' && c <= 'Z') return true;
+  switch (c) {
+    case '!':
+    case '#':
+    case '$':
+    case '&':
+    case '(':
+    case ')':
+    case '*':
+    case '^':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string BlockFileName(std::string_view head_line) {
+  std::string name = Cut(head_line, kNameField);
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) name = Cut(name, dot + 1 + kExtensionChars);
+  return TrimBlanks(name);
+}
+
+std::string BuildDownloadTag(uint16_t count, std::string_view last_date,
+                             std::string_view last_time) {
+  std::string text;
+  if (RunConfig.UserString.empty()) {
+    text = "Downloaded -> " + WordText(count) + " Time(s)";
+  } else {
+    text = Cut(RunConfig.UserString, kUserStringLimit);
+    // The count goes through a signed 16-bit number, so 40000 shows as -255.
+    const std::string count_text = Cut(IntText(static_cast<int16_t>(count)), kCountLimit);
+    ReplaceAll(text, "@DLTIME@", Cut(last_time, kTimeLimit));
+    ReplaceAll(text, "@DLDATE@", Cut(last_date, kDateLimit));
+    ReplaceAll(text, "@USERCOUNT@", count_text);
+  }
+  // Only the blanks that can still show in a 100-character line are made.
+  const int blanks =
+      std::clamp(static_cast<int>(RunConfig.PipeColumn) - 1, 0, static_cast<int>(kTagLineLimit));
+  std::string line(static_cast<size_t>(blanks), ' ');
+  line += "| ";
+  line += text;
+  if (line.size() > kTagLineLimit) line.resize(kTagLineLimit);
+  return line;
+}
+
+bool IsTagLine(std::string_view line, std::string_view tag_line) {
+  return MatchRatio(line, tag_line) <= 0;
+}
+
+TagMatcher MakeTagMatcher(std::string_view tag_line) {
+  return TagMatcher{LetterSet(tag_line)};
+}
+
+bool IsTagLine(const TagMatcher& matcher, std::string_view line) {
+  bool has_letter = false;
+  for (char c : line) {
+    const uint8_t folded = FoldCp437(static_cast<uint8_t>(c));
+    if (folded < 'A' || folded > 'Z') continue;
+    if (!matcher.tag_letters[folded - 'A']) return false;
+    has_letter = true;
+  }
+  return has_letter;
+}
+
+bool PlaceTag(ListingBlock* block, const std::string& tag_line, bool clearing) {
+  const TagMatcher matcher = MakeTagMatcher(tag_line);
+  bool found = false;
+  size_t kept = 0;
+  for (size_t i = 0; i < block->size(); ++i) {
+    std::string& line = (*block)[i];
+    // The head line names the file: it is never taken for a tag line, even
+    // when every letter of it occurs in the tag (a listing "MAIL.DAT  Load
+    // mail" would otherwise lose its name).
+    if (i > 0 && IsTagLine(matcher, line)) {
+      found = true;
+      if (clearing) continue;
+      line = tag_line;
+    }
+    if (kept != i) (*block)[kept] = std::move(line);
+    ++kept;
+  }
+  block->resize(kept);
+  if (found || clearing) return false;
+  block->push_back(tag_line);
+  return true;
+}
