@@ -1,0 +1,67 @@
+#include "bbs/board_config.h"
+
+#include <string>
+
+#include "bbs/board_layout.h"
+#include "console/console.h"
+#include "core/end_run.h"
+#include "core/exit_codes.h"
+#include "core/run_state.h"
+#include "core/text.h"
+#include "fileio/runtime_error.h"
+#include "fileio/text_file.h"
+
+namespace {
+
+// Capacity the lines are read with (a length byte and 255 characters).
+constexpr int kBoardLineSize = 256;
+
+// Stops the run when the configuration named no main configuration file.
+[[noreturn]] void StopWithoutBoardFile() {
+  TextColor(140);
+  ConsoleWrite("\a");
+  ConsoleMessage(
+      "No PCB line in the configuration file: the board's main configuration file is not "
+      "known.");
+  RestoreCursor();
+  EndRun(kExitBoardLayout);
+}
+
+}  // namespace
+
+void ReadBoardConfiguration() {
+  const std::string& path = RunConfig.BbsConfigPath;
+  if (TrimTrailing(path).empty()) StopWithoutBoardFile();
+
+  TextFileRecord file;
+  AssignStandard(&file, path);
+  TextReset(&file);
+  const int code = TextResult(&file);
+  if (code != 0) RunTimeError(code);
+
+  // Reading the lines in one pass gives what reading the file again from its
+  // start for each wanted line gives: the same lines, numbered the same way,
+  // and the Ctrl-Z line for every line past the end.
+  std::string line;
+  for (int number = 1; number <= kBoardNameLine; ++number) {
+    ReadLineFast(&file, &line, kBoardLineSize);
+    switch (number) {
+      case kCallerLogLine:
+        RunConfig.CallerLogPath = Cut(line, 40);
+        break;
+      case kConferenceFileLine:
+        RunConfig.ConferenceFileBase = Cut(line, 65);
+        break;
+      case kDownloadLogLine:
+        RunConfig.DownloadLogPath = Cut(line, 40);
+        break;
+      case kBoardNameLine:
+        RunConfig.BoardName = Cut(line, 80);
+        break;
+      default:
+        break;
+    }
+  }
+  TextClose(&file);
+  TextResult(&file);
+}

@@ -1,0 +1,114 @@
+#include "bbs/board_config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bbs/bbs_test_util.h"
+#include "core/exit_codes.h"
+#include "core/run_state.h"
+
+namespace {
+
+class BoardConfigTest : public BoardLayoutTest {
+ protected:
+  // Writes `lines` (each ended by CR LF) as PCBOARD.DAT and reads it.
+  void ReadLines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    WriteFile("PCBOARD.DAT", bytes);
+    RunConfig.BbsConfigPath = Path("PCBOARD.DAT");
+    ReadBoardConfiguration();
+  }
+
+  // `count` lines, line n reading "LINE n".
+  static std::vector<std::string> NumberedLines(int count) {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= count; ++n) lines.push_back("LINE " + std::to_string(n));
+    return lines;
+  }
+};
+
+TEST_F(BoardConfigTest, TakesLines30_31_46_94WholeAndCutsThem) {
+  std::vector<std::string> lines = NumberedLines(320);
+  lines[0] = "*** PCBoard Version 15.0 data file ***";
+  lines[29] = "  C:\\PCB\\MAIN\\CALLER1  ";  // blanks on both sides stay
+  lines[30] = std::string(70, 'C');          // 65 kept
+  lines[45] = std::string(45, 'D');          // 40 kept
+  lines[93] = std::string(90, 'B');          // 80 kept
+  ReadLines(lines);
+  EXPECT_EQ(RunConfig.CallerLogPath, "  C:\\PCB\\MAIN\\CALLER1  ");
+  EXPECT_EQ(RunConfig.ConferenceFileBase, std::string(65, 'C'));
+  EXPECT_EQ(RunConfig.DownloadLogPath, std::string(40, 'D'));
+  EXPECT_EQ(RunConfig.BoardName, std::string(80, 'B'));
+}
+
+TEST_F(BoardConfigTest, ShortFilesAndLongLines) {
+  const std::string z(1, '\x1A');
+  std::vector<std::string> long_line = NumberedLines(100);
+  long_line[9] = std::string(300, 'x');  // read as 255 characters, then 44 more as line 11
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string caller, conference, download, board;
+  } cases[] = {
+      {"50 lines", NumberedLines(50), "LINE 30", "LINE 31", "LINE 46", z},
+      {"30 lines", NumberedLines(30), "LINE 30", z, z, z},
+      {"empty file", {}, z, z, z, z},
+      {"line 10 of 300 characters", long_line, "LINE 29", "LINE 30", "LINE 45", "LINE 93"},
+  };
+  for (const auto& c : cases) {
+    ResetRunState();
+    ReadLines(c.lines);
+    EXPECT_EQ(RunConfig.CallerLogPath, c.caller) << c.what;
+    EXPECT_EQ(RunConfig.ConferenceFileBase, c.conference) << c.what;
+    EXPECT_EQ(RunConfig.DownloadLogPath, c.download) << c.what;
+    EXPECT_EQ(RunConfig.BoardName, c.board) << c.what;
+  }
+}
+
+TEST_F(BoardConfigTest, LineEndsAndEndMarkAsTheLineReaderSeesThem) {
+  // LF alone ends a line, CR is dropped anywhere, and a Ctrl-Z inside a line
+  // ends it: the rest of that physical line is read as the next line.
+  std::string bytes;
+  for (int n = 1; n <= 29; ++n) bytes += "L" + std::to_string(n) + "\n";
+  bytes += "CALL\rER\n";  // line 30
+  bytes +=
+      "CONF\x1A"
+      "IGNORED\n";  // line 31 ends at the Ctrl-Z; "IGNORED" is line 32
+  for (int n = 32; n <= 45; ++n) bytes += "L" + std::to_string(n) + "\r\n";
+  bytes += "DOWNLOAD.TXT\r\n";  // read as line 47
+  for (int n = 47; n <= 94; ++n) bytes += "L" + std::to_string(n) + "\r\n";
+  WriteFile("PCBOARD.DAT", bytes);
+  RunConfig.BbsConfigPath = Path("PCBOARD.DAT");
+  ReadBoardConfiguration();
+  EXPECT_EQ(RunConfig.CallerLogPath, "CALLER");
+  EXPECT_EQ(RunConfig.ConferenceFileBase, "CONF");
+  EXPECT_EQ(RunConfig.DownloadLogPath, "L45");  // "IGNORED" shifted the lines after it
+  EXPECT_EQ(RunConfig.BoardName, "L93");
+}
+
+TEST_F(BoardConfigTest, NoPcbPathStopsWithBoardLayoutCode) {
+  for (const std::string path : {"", "   "}) {
+    RunConfig.BbsConfigPath = path;
+    EXPECT_EXIT(
+        {
+          LogToStandardError();
+          ReadBoardConfiguration();
+        },
+        testing::ExitedWithCode(kExitBoardLayout),
+        "No PCB line in the configuration file: the board's main configuration file is not "
+        "known\\.")
+        << "[" << path << "]";
+  }
+}
+
+TEST_F(BoardConfigTest, UnopenableFileStopsWithTheRunTimeError) {
+  RunConfig.BbsConfigPath = Path("MISSING.DAT");
+  EXPECT_EXIT(ReadBoardConfiguration(), testing::ExitedWithCode(2), "");
+  RunConfig.BbsConfigPath = Path("NOFOLDER/PCBOARD.DAT");
+  EXPECT_EXIT(ReadBoardConfiguration(), testing::ExitedWithCode(3), "");
+}
+
+}  // namespace

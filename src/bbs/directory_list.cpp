@@ -1,0 +1,39 @@
+#include "bbs/directory_list.h"
+
+#include <string_view>
+
+#include "core/text.h"
+#include "fileio/record_file.h"
+
+namespace {
+
+constexpr size_t kPathOffset = 0;
+constexpr size_t kPathWidth = 30;
+constexpr size_t kDescriptionOffset = 60;
+constexpr size_t kDescriptionWidth = 35;
+
+std::string RecordField(const char* record, size_t offset, size_t width) {
+  return TrimTrailing(std::string_view(record + offset, width));
+}
+
+}  // namespace
+
+void ReadDirectoryList() {
+  RecordFile file;
+  RecordFileOpen(&file, ConferenceInfo.DirListPath, kDirListRecordBytes, 0);
+  DirectoryList.clear();
+  const int64_t records = RecordFileSize(&file);
+  DirectoryList.reserve(static_cast<size_t>(records) + 1);
+  char record[kDirListRecordBytes];
+  for (int64_t i = 0; i < records; ++i) {
+    RecordFileRead(&file, record);
+    DirectoryList.push_back(DirListEntry{
+        Cut(RecordField(record, kPathOffset, kPathWidth), kDirListEntryPathMax),
+        Cut(RecordField(record, kDescriptionOffset, kDescriptionWidth), kDirListDescriptionMax)});
+  }
+  RecordFileClose(&file);
+
+  DirectoryList.push_back(DirListEntry{
+      Cut(ConferenceInfo.UploadDirFile, kDirListEntryPathMax),
+      Cut(ConferenceInfo.ConferenceName + " upload directory", kDirListDescriptionMax)});
+}
