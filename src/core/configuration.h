@@ -1,0 +1,22 @@
+// The configuration file: one keyword and its value per line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reads the configuration file named by RunConfig.ConfigPath into RunConfig,
+// scans every DLFILE folder into DiskFileList and splits the CONFS line into
+// ConferenceList, showing its progress on the screen. Ends the run with 90
+// when the file does not exist, with the open failure's code when it cannot be
+// opened, and with 99 at the first line whose keyword is unknown (the lines
+// before it keep their effect).
+void ReadConfiguration();
+
+// Splits a CONFS value into its words. Each single blank, "," or ";" ends a
+// word, so doubled separators give empty words, and an empty value gives one
+// empty word.
+std::vector<std::string> SplitConferenceWords(const std::string& value);
+
+// Scans one DLFILE folder (one trailing backslash removed) into DiskFileList.
+// Answers the number of files added.
+int ScanDownloadFolder(const std::string& folder);

@@ -1,0 +1,103 @@
+// Run-wide state: the settings of one run and the lists the start-up fills.
+//
+// These few structs are the only globals of the program's upper layers. Each
+// is filled once during start-up and read everywhere afterwards; tests call
+// ResetRunState() to start from the defaults again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SavedArea;
+
+// The settings of one run: command-line flags and run dates, the keyword
+// fields of the configuration file, and the paths read from the board.
+struct RunConfiguration {
+  // Command line.
+  std::string ConfigPath;  // at most 40 characters
+  bool MarkFoundRecords = false;  // /DB
+  bool RecreateDatabase = false;  // /NEW or an empty database file
+  bool UpdateDatabase = false;    // the configuration file is older than today
+  bool OmitCredit = false;        // /NOTAG
+  bool StripCounts = false;       // /CLEAR
+
+  // Run dates, set by the database mode decision.
+  std::string TodayText;     // MM-DD-YYYY
+  double TodayNumber = 0;    // YYYYMMDD
+  double ConfigDateNumber = 0;  // YYYYMMDD.hhmmss of the configuration file
+  std::string ReferenceDate;  // MM-DD-YYYY of the configuration file
+
+  // Configuration file keywords.
+  std::string BbsConfigPath;  // PCB, at most 65
+  bool CallerLog = false;     // CALLERLOG
+  bool MainBoard = false;     // MAINBOARD (recorded only)
+  bool DiskFileDate = false;  // DISKFILEDATE (recorded only)
+  std::string OutFile;        // OUTFILE, at most 40
+  std::string UserString;     // USERSTRING, at most 100
+  int16_t PipeColumn = 32;    // PIPE
+  std::string BulletinPath;   // BLT, at most 30, upper case
+  std::string MinDownload;    // MIN_DOWNLOAD, at most 2
+  int16_t MinDlCount = 1;     // MIN_DLCOUNT
+  std::string Backups = "NO";  // BAKS, at most 3, upper case
+
+  // From the board's main configuration file.
+  std::string CallerLogPath;       // line 30, at most 40
+  std::string ConferenceFileBase;  // line 31, at most 65
+  std::string DownloadLogPath;     // line 46, at most 40
+  std::string BoardName;           // line 94, at most 80
+};
+
+extern RunConfiguration RunConfig;
+
+// The conferences of the CONFS line, as written (each turned into a number
+// when its record is read). Conference numbers are 0-based positions here.
+extern std::vector<std::string> ConferenceList;
+
+// One file found in a download (DLFILE) folder.
+struct DiskFileEntry {
+  std::string Name;      // upper-case 8.3 name, at most 12 characters
+  std::string DiskDate;  // yy/mm/dd
+};
+
+// Every file of every DLFILE folder, in the order found, with an index by
+// name in which the folder scanned last wins (a search "from the newest").
+struct DiskFileTable {
+  std::vector<DiskFileEntry> entries;
+  std::unordered_map<std::string, size_t> latest;  // name -> index in entries
+};
+extern DiskFileTable DiskFileList;
+
+// Adds a file found by the DLFILE scan.
+void AddDiskFile(const std::string& name, const std::string& disk_date);
+// The entry of `name` from the folder scanned last, or nullptr. Names are
+// compared exactly, byte for byte.
+const DiskFileEntry* FindDiskFile(const std::string& name);
+
+// State kept by the driver for the whole run.
+struct DriverState {
+  bool start_saved = false;  // StartColumn/StartRow have been noted
+  int StartColumn = 1;
+  int StartRow = 1;
+  std::unique_ptr<SavedArea> SavedScreen;
+  double RunStartSeconds = 0;
+  double ElapsedSeconds = 0;
+  int ConferenceIndex = 0;  // 0-based position in ConferenceList
+  bool download_pass_done = false;
+  bool strip_quit = false;  // [Q]uit at the /CLEAR prompt: the database stays
+};
+extern DriverState Driver;
+
+// Run-wide counters of the directory file pass; they live across conferences.
+struct DirPassCounters {
+  int16_t FilesLeftToMatch = 0;      // database records at start-up, less every match
+  uint16_t TotalEntriesUpdated = 0;  // matched blocks in the whole run
+  uint16_t FileEntriesUpdated = 0;   // matched blocks in the current DIR file
+  double ElapsedMinutes = 0;
+};
+extern DirPassCounters DirPass;
+
+// Back to the defaults of a fresh run (all of the above).
+void ResetRunState();
