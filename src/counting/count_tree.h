@@ -1,0 +1,55 @@
+// The download counts of one run, kept per file name.
+//
+// Every line of the download log is added here. A name is counted only when
+// the file lies in a download (DLFILE) folder. The nodes are walked in the
+// order of names: byte by byte on the character codes, no case folding, a
+// name that is a prefix of another first (the order std::string compares in).
+// The store never degrades to a chain, whatever order the names arrive in,
+// and nothing recurses to its depth.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CountNode {
+  std::string LastDate;  // date field of the newest log line, at most 16
+  std::string LastTime;  // time field of that line, at most 5
+  std::string FileName;  // the key, at most 12
+  uint16_t Count = 0;    // downloads; stops at 65535 instead of wrapping
+  std::string DiskDate;  // the file's date on disk, yy/mm/dd
+  bool OnDisk = false;   // found in a download folder (set on every node)
+};
+
+// Adds one log line: date (cut to 16), time (cut to 5), name (cut to 12) and
+// count (0 or 1). A known name takes the new date and time and adds the
+// count; a new name gets a node only when the file is in DiskFileList.
+void AddDownload(std::string_view date, std::string_view time, std::string_view name, int count);
+
+// The node of `name`, or nullptr.
+const CountNode* FindCountNode(std::string_view name);
+// Number of nodes.
+size_t CountTreeSize();
+// The nodes in ascending name order (pointers stay valid until the next
+// AddDownload of a new name or ResetCountTree).
+std::vector<const CountNode*> CountTreeInOrder();
+
+// Ends the run for lack of memory: the message lines, the cursor restored,
+// exit code 89. Installed as the new-handler while the log is read.
+[[noreturn]] void CountTreeOutOfMemory();
+
+// Makes a failed allocation end the run through CountTreeOutOfMemory (the
+// memory floor of the download pass). A reserve of memory is held back while
+// installed and given up on the failure, so the message can still be written.
+void InstallOutOfMemoryHandler();
+// Puts back the new-handler that was in place before and frees the reserve.
+void RemoveOutOfMemoryHandler();
+
+// Test seam: after `n` nodes exist, the next new node acts as a failed
+// allocation (CountTreeOutOfMemory). A negative `n` turns the seam off.
+void CountTreeFailAfterNodes(int n);
+
+// Empties the tree, turns the seam off and removes the handler. For tests.
+void ResetCountTree();

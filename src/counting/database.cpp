@@ -1,0 +1,98 @@
+#include "counting/database.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "core/numbers.h"
+#include "core/run_state.h"
+#include "core/text.h"
+#include "counting/date_compare.h"
+#include "dirfiles/tag.h"
+#include "fileio/runtime_error.h"
+#include "host/host_file.h"
+
+DatabaseState Database;
+
+namespace {
+
+// Records gathered before one write (about 88 KB).
+constexpr size_t kRecordsPerBlock = 2048;
+
+// Writes the pending records in one block at their place in the file.
+void FlushPending() {
+  if (Database.pending.empty()) return;
+  RecordFileSeek(&Database.file, Database.pending_first);
+  const int32_t count = static_cast<int32_t>(Database.pending.size());
+  int32_t written = 0;
+  const int error = HostWrite(Database.file.handle, Database.pending.data(), count, &written);
+  if (error != 0) RunTimeError(error);
+  if (written != count) RunTimeError(kRecordWriteError);
+  Database.pending.clear();
+  Database.pending_first = Database.next_record;
+}
+
+void AddPending(const DownloadRecordBytes& bytes) {
+  if (Database.pending.empty()) Database.pending_first = Database.next_record;
+  Database.pending.insert(Database.pending.end(), bytes.begin(), bytes.end());
+  ++Database.next_record;
+  ++Database.records_written;
+  if (Database.pending.size() >= kRecordsPerBlock * kDownloadRecordSize) FlushPending();
+}
+
+void ShowProgressLine(const DownloadRecord& record) {
+  TextColor(10);
+  ConsoleWrite("File " + PadLeft(std::to_string(Database.records_written), 4) + ": ");
+  TextColor(15);
+  std::string tag = BuildDownloadTag(record.Count, record.LastDate, record.LastTime);
+  ConsoleWrite(PadRight(record.FileName, 13) + TrimBlanks(tag));
+  ConsoleWriteLine();
+}
+
+}  // namespace
+
+void CreateDatabase() {
+  Database.pending.clear();
+  RecordFileCreate(&Database.file, RunConfig.OutFile, kDownloadRecordSize);
+  Database.open = true;
+  Database.next_record = RecordFileSize(&Database.file);
+  Database.pending_first = Database.next_record;
+  Database.records_written = 0;
+}
+
+bool RecordQualifies(const CountNode& node) {
+  if (!node.OnDisk) return false;
+  if (static_cast<int32_t>(node.Count) < static_cast<int32_t>(RunConfig.MinDlCount)) return false;
+  if (RunConfig.UpdateDatabase && !RunConfig.RecreateDatabase) {
+    return LogDateOnOrAfter(Cut(node.LastDate, 10), RunConfig.ReferenceDate);
+  }
+  return true;
+}
+
+int WriteDownloadRecords() {
+  for (const CountNode* node : CountTreeInOrder()) {
+    if (!RecordQualifies(*node)) continue;
+    DownloadRecord record;
+    record.FileName = Cut(node->FileName, 12);
+    record.Count = node->Count;
+    record.LastDate = Cut(node->LastDate, 10);
+    record.LastTime = Cut(node->LastTime, 6);
+    record.DiskDate = Cut(node->DiskDate, 8);
+    record.Mark = 0;
+    AddPending(EncodeDownloadRecord(record));
+    ShowProgressLine(record);
+  }
+  FlushPending();
+  return static_cast<int>(Database.records_written);
+}
+
+void CloseDatabase() {
+  if (!Database.open) return;
+  FlushPending();
+  Database.open = false;
+  RecordFileClose(&Database.file);
+}
+
+void ResetDatabase() {
+  if (Database.file.handle != -1) RecordFileTryClose(&Database.file);
+  Database = DatabaseState{};
+}

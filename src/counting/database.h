@@ -1,0 +1,52 @@
+// The download database: written anew from the count tree by every download
+// pass, as 43-byte records in ascending name order.
+//
+// The file named by OUTFILE is created (or emptied) before the log is read;
+// after the log, every qualifying node becomes one record. Records are
+// gathered in memory and written in large blocks; the file holds exactly the
+// records, nothing before, between or after them. A failure to create,
+// position or write the file stops the run with the run-time error report.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "counting/count_tree.h"
+#include "counting/download_record.h"
+#include "fileio/record_file.h"
+
+struct DatabaseState {
+  RecordFile file;
+  bool open = false;
+  int64_t next_record = 0;      // where the next record goes
+  int64_t records_written = 0;  // since CreateDatabase
+  // Records waiting to be written, from record number `pending_first` on.
+  std::vector<uint8_t> pending;
+  int64_t pending_first = 0;
+};
+extern DatabaseState Database;
+
+// Creates the file named by RunConfig.OutFile, or empties it, as a file of
+// 43-byte records; the next record number becomes its size in records (0).
+void CreateDatabase();
+
+// Whether a node gets a record: it is on disk; its count is at least
+// MinDlCount (as signed numbers, so 0 or less admits every count); and, in an
+// update run that is not a recreation, its LastDate (first 10 characters) is
+// on or after the reference date (an unreadable date counts as on or after).
+bool RecordQualifies(const CountNode& node);
+
+// Walks the count tree in name order and writes a record for every
+// qualifying node (the record cleared, then filled; Mark 0). For each record
+// shows a progress line at the cursor of the current window: "File " and the
+// number written so far right-aligned in 4, ": " in light green; the file name
+// padded to 13 and the trimmed tag line of the record in white; a line end.
+// All records are in the file when it returns. Answers the number of records
+// written since CreateDatabase.
+int WriteDownloadRecords();
+
+// Writes what is still pending and closes the file; nothing when it is not open.
+void CloseDatabase();
+
+// Closes the file if open (ignoring errors) and forgets everything. For tests.
+void ResetDatabase();

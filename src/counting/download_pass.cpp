@@ -1,0 +1,287 @@
+#include "counting/download_pass.h"
+
+#include <cmath>
+#include <memory>
+
+#include "bulletin/bulletin.h"
+#include "console/console.h"
+#include "core/day_time.h"
+#include "core/end_run.h"
+#include "core/exit_codes.h"
+#include "core/numbers.h"
+#include "core/run_state.h"
+#include "core/text.h"
+#include "counting/caller_log.h"
+#include "counting/count_tree.h"
+#include "counting/database.h"
+#include "fileio/dos_file.h"
+#include "fileio/io_error.h"
+#include "fileio/text_file.h"
+#include "host/clock.h"
+#include "host/memory.h"
+
+DownloadPassState DownloadPassCounters;
+
+namespace {
+
+constexpr int kLogBufferSize = 10240;
+constexpr double kBytesPerLogLine = 57.65;
+
+// The status window and the screen under it while the log is read.
+struct StatusWindow {
+  std::unique_ptr<SavedArea> screen_before;
+  std::unique_ptr<FramedWindow> window;
+};
+
+void DrawFrame() {
+  const std::string rule(78, '\xC4');
+  WriteAt(1, 9, rule, 9, 0);
+  WriteAt(1, 21, rule, 9, 0);
+  WriteAt(1, 22, "Press ", 15, 0);
+  WriteAt(7, 22, "<ESC>", 0x8C, 0);
+  WriteAt(13, 22, " to Abort", 15, 0);
+  WriteAt(1, 24, RunConfig.BoardName + " - Download.txt File Processing.", 14, 0);
+  WriteAt(1, 23, "Configuration File: ", 10, 0);
+  WriteAt(21, 23, UpperCaseCopy(RunConfig.ConfigPath), 15, 0);
+  WriteAt(1, 1,
+          std::string("Database Records being ") +
+              (RunConfig.RecreateDatabase ? "Recreated" : "updated") + "...Please Standby",
+          14, 0);
+}
+
+StatusWindow g_status;
+
+}  // namespace
+
+void OpenDownloadStatusWindow() {
+  StatusWindow* status = &g_status;
+  SaveScreenArea(1, 1, kScreenColumns, kScreenRows, true, &status->screen_before);
+  if (!MakeFramedWindow(&status->window, 1, 10, 77, 20, true, true, true, 0x0E, 0x12, 0xDB,
+                        "[ Status ]")) {
+    return;
+  }
+  ShowWindow(status->window.get());
+  DownloadPassCounters.window_shown = true;
+  const long track = DownloadPassCounters.TrackStep > 40 ? 52 : DownloadPassCounters.TrackStep;
+  GoToXY(14, 9);
+  TextColor(11);
+  ConsoleWrite(std::string(static_cast<size_t>(std::max(0L, track)), '\xFE'));
+  GoToXY(14, 8);
+  TextBackground(0);
+  TextColor(10);
+  ConsoleWrite("100...90...80...70...60...50...40...30...20...10...0");
+  GoToXY(6, 9);
+  TextColor(12);
+  ConsoleWrite("Percent");
+}
+
+void CloseDownloadStatusWindow() {
+  StatusWindow* status = &g_status;
+  if (status->window) DisposeWindow(&status->window);
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
+  if (status->screen_before) {
+    RestoreScreenArea(1, 1, kScreenColumns, kScreenRows, true, &status->screen_before);
+  }
+  DownloadPassCounters.window_shown = false;
+}
+
+namespace {
+
+// The progress bar stays inside the window's interior (75 columns) and out of
+// its last cell, whose writing would scroll the window: an estimate far below
+// the real number of lines would otherwise run the bar off the window.
+constexpr long kLastBarColumn = 74;
+
+void DrawBarCell(const std::string& percent, int foreground, int background, int cells) {
+  DownloadPassState& s = DownloadPassCounters;
+  if (s.BarColumn + cells - 1 <= kLastBarColumn) {
+    GoToXY(static_cast<int>(s.BarColumn), 9);
+    TextColor(foreground);
+    TextBackground(background);
+    ConsoleWrite(std::string(static_cast<size_t>(cells), '\xDB'));
+    FastWrite(percent, 9, 2, 0x0F);
+  }
+  ++s.BarColumn;
+  TextBackground(0);
+}
+
+[[noreturn]] void AbortPass() {
+  TextColor(140);
+  ConsoleMessage("Program Aborted!");
+  RestoreCursor();
+  EndRun(kExitAbortInDownloadPass);
+}
+
+void StampConfigurationFile() {
+  const LocalDateTime now = HostNow();
+  SetFileStamp(RunConfig.ConfigPath, now.month, now.day, now.year, now.hour, now.minute,
+               now.second);
+}
+
+// Reads the whole log into the count tree under the status window.
+void ReadDownloadLog(TextFileRecord* log, char* buffer) {
+  DownloadPassState& s = DownloadPassCounters;
+  const std::string& path = RunConfig.DownloadLogPath;
+
+  const int handle = DosOpen(path, 0);
+  if (handle == -1) {
+    ConsoleMessage("Cant open the file " + path);
+    RestoreCursor();
+    EndRun(kExitLogOpenMeasure);
+  }
+  DosSeek(handle, 0, 2);
+  const int64_t size = DosSeekPosition();
+  DosClose(handle);
+  s.RecordsEstimate = static_cast<double>(size) / kBytesPerLogLine;
+  s.R = std::lround(s.RecordsEstimate);
+
+  AssignShared(log, path);
+  TextSetBuffer(log, buffer, kLogBufferSize);
+  TextReset(log);
+  const int code = TextResult(log);
+  if (code != 0) {
+    ConsoleMessage(IoErrorText(static_cast<int16_t>(code)) + " " + path);
+    RestoreCursor();
+    EndRun(kExitLogOpenRead);
+  }
+
+  TextColor(15);
+  GoToXY(1, 2);
+  ConsoleWrite("Processing " + GroupedNumber(static_cast<double>(s.R), 6, 0) + " records in ");
+  TextColor(14);
+  ConsoleWriteLine(path);
+  TextColor(15);
+  ConsoleLog("Processing " + GroupedNumber(static_cast<double>(s.R), 6, 0) + " records in " +
+             path);
+
+  if (RunConfig.CallerLog) {
+    WriteCallerLogLine("     " + RealText(s.RecordsEstimate, 5, 0) + " Total records found in " +
+                       path);
+  }
+  CreateDatabase();
+  s.TrackStep = s.R < 40 ? s.R : s.R / 40;
+
+  OpenDownloadStatusWindow();
+
+  InstallOutOfMemoryHandler();
+  std::string line;
+  long lines = 0;
+  while (!TextEof(log)) {
+    if (KeyPressed() && ReadKey() == 27) AbortPass();
+    if (!ReadLineCapped(log, &line, 80)) break;
+    ++lines;
+    const LogLine parsed = ParseLogLine(line);
+    if (s.window_shown) UpdateStatusWindow();
+    AddDownload(parsed.date, parsed.time, parsed.name, parsed.count);
+  }
+  RemoveOutOfMemoryHandler();
+  ConsoleLog("Read " + std::to_string(lines) + " log lines, " + std::to_string(CountTreeSize()) +
+             " files found in the download folders");
+  CloseDownloadStatusWindow();
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLogFields(std::string_view line) {
+  constexpr size_t kMaxFields = 9;
+  std::vector<std::string> fields;
+  size_t i = 0;
+  while (i < line.size() && line[i] == ',') ++i;
+  while (i < line.size() && fields.size() < kMaxFields) {
+    const size_t comma = line.find(',', i);
+    if (comma == std::string_view::npos) {
+      fields.emplace_back(line.substr(i));
+      break;
+    }
+    fields.emplace_back(line.substr(i, comma - i));
+    i = comma;
+    while (i < line.size() && line[i] == ',') ++i;
+    if (i == line.size() && fields.size() < kMaxFields) fields.emplace_back();
+  }
+  return fields;
+}
+
+LogLine ParseLogLine(std::string_view line) {
+  const std::vector<std::string> f = SplitLogFields(line);
+  auto field = [&f](size_t n) { return n <= f.size() ? f[n - 1] : std::string(); };
+  LogLine out;
+  out.date = Cut(field(3), 16);
+  out.time = Cut(field(4), 5);
+  out.name = Cut(field(5), 12);
+  const std::string first = field(1);
+  out.count = first.size() >= 2 && first[1] == 'D' ? 1 : 0;
+  return out;
+}
+
+void ResetDownloadPass() { DownloadPassCounters = DownloadPassState{}; }
+
+void UpdateStatusWindow() {
+  DownloadPassState& s = DownloadPassCounters;
+  GoToXY(2, 2);
+  TextColor(10);
+  ConsoleWrite("Memory Available: ");
+  TextColor(15);
+  ConsoleWriteLine(GroupedNumber(static_cast<double>(HostMemoryAvailable()), 7, 0) + " Bytes");
+  GoToXY(2, 3);
+  TextColor(10);
+  ConsoleWrite("Records Read: ");
+  TextColor(15);
+  ConsoleWriteLine(std::to_string(s.RecordsRead));
+  ++s.RecordsRead;
+
+  // An estimate of 0 (a log of a few bytes) shows 0 instead of dividing by it.
+  const double p =
+      s.R == 0 ? 0.0 : static_cast<double>(s.R - s.RecordsRead) * 100.0 / static_cast<double>(s.R);
+  const std::string percent = PadLeft(RealText(p, 2, 0), 3);
+  if (s.R > 40) {
+    // An estimate of 41 to 51 lines draws one cell per line.
+    const long every = std::max(1L, s.R / 52);
+    if (s.RecordsRead % every == 0) DrawBarCell(percent, 14, 0, 2);
+  } else if (s.R < 40) {
+    DrawBarCell(percent, 15, 4, 1);
+  }
+  if (s.BarColumn == s.R) Chime(30);
+}
+
+void DownloadPass() {
+  DownloadPassState& s = DownloadPassCounters;
+  TextBackground(0);
+  s.FilesWritten = 0;
+  ClearScreen();
+  ShowHeader();
+  DrawFrame();
+
+  static char log_buffer[kLogBufferSize];
+  TextFileRecord log;
+  ReadDownloadLog(&log, log_buffer);
+
+  WriteHotFilesBulletin();
+
+  TextColor(14);
+  GoToXY(1, 7);
+  ConsoleWrite("Updating " + UpperCaseCopy(RunConfig.OutFile) + " ...");
+  ClearToEndOfLine();
+  SetWindow(1, 10, kScreenColumns, 20);
+
+  s.FilesWritten = WriteDownloadRecords();
+  if (s.FilesWritten == 0) {
+    CloseDatabase();
+    StampConfigurationFile();
+    TextColor(14);
+    ConsoleMessage("No New Records to update!");
+    EndRun(kExitCompleted);
+  }
+  TextColor(14);
+  ConsoleWrite(std::to_string(s.FilesWritten) + " Files with " +
+               IntText(RunConfig.MinDlCount) + " or more Downloads written.\r");
+  ConsoleLog(std::to_string(s.FilesWritten) + " Files with " + IntText(RunConfig.MinDlCount) +
+             " or more Downloads written to " + RunConfig.OutFile);
+  TextClose(&log);
+  TextResult(&log);
+  CloseDatabase();
+  StampConfigurationFile();
+
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
+  Delay(2000);  // a display wait: skipped in plain mode
+  ShowHeader();
+}

@@ -1,0 +1,153 @@
+#include "counting/download_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/console.h"
+#include "core/run_state.h"
+#include "host/clock.h"
+
+namespace {
+
+struct FieldsCase {
+  std::string line;
+  std::vector<std::string> fields;
+};
+
+class LogFieldsTest : public testing::TestWithParam<FieldsCase> {};
+
+TEST_P(LogFieldsTest, Split) { EXPECT_EQ(SplitLogFields(GetParam().line), GetParam().fields); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogFieldsTest,
+    testing::Values(
+        FieldsCase{"(D),JANE DOE,03-14-1995,21:07,PKZ204G.EXE,Z,0,2280",
+                   {"(D)", "JANE DOE", "03-14-1995", "21:07", "PKZ204G.EXE", "Z", "0", "2280"}},
+        // An empty field between two commas does not exist: the rest moves up.
+        FieldsCase{"A,,B,C,D,E", {"A", "B", "C", "D", "E"}},
+        FieldsCase{",,A,B", {"A", "B"}},                // leading commas skipped
+        FieldsCase{"A,B,", {"A", "B", ""}},             // a final comma: one empty field
+        FieldsCase{"A,B,,,", {"A", "B", ""}},           // a final run of commas likewise
+        FieldsCase{"", {}}, FieldsCase{",,,", {}},
+        FieldsCase{" \"A\" , B", {" \"A\" ", " B"}},  // blanks and quotes stay
+        // At most nine fields; nothing past them is kept.
+        FieldsCase{"1,2,3,4,5,6,7,8,9,10,11", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        FieldsCase{"1,2,3,4,5,6,7,8,9,", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}}));
+
+struct ParseCase {
+  std::string line;
+  std::string date, time, name;
+  int count;
+};
+
+class ParseLogLineTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseLogLineTest, Values) {
+  const LogLine got = ParseLogLine(GetParam().line);
+  EXPECT_EQ(got.date, GetParam().date);
+  EXPECT_EQ(got.time, GetParam().time);
+  EXPECT_EQ(got.name, GetParam().name);
+  EXPECT_EQ(got.count, GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseLogLineTest,
+    testing::Values(
+        ParseCase{"(D),JANE DOE,03-14-95,21:07,PKZ204G.EXE,Z,0,2280", "03-14-95", "21:07",
+                  "PKZ204G.EXE", 1},
+        ParseCase{"(U),JANE DOE,03-14-95,21:07,NEW.ZIP,Z,0,2280", "03-14-95", "21:07", "NEW.ZIP",
+                  0},
+        ParseCase{"D,X,1-1-95,10:00,A.ZIP", "1-1-95", "10:00", "A.ZIP", 0},  // one character
+        ParseCase{"(d),X,1-1-95,10:00,A.ZIP", "1-1-95", "10:00", "A.ZIP", 0},  // lower case
+        ParseCase{"XD,X,1-1-95,10:00,A.ZIP", "1-1-95", "10:00", "A.ZIP", 1},
+        ParseCase{"A,,B,C,D,E", "C", "D", "E", 0},
+        // Fields are cut to 16, 5 and 12 characters.
+        ParseCase{"(D),X,01-02-1995 extra text,10:00:59,VERYLONGNAME.ZIP", "01-02-1995 extra",
+                  "10:00", "VERYLONGNAME", 1},
+        ParseCase{"(D),X", "", "", "", 1}));  // missing fields count as empty
+
+class StatusWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetScreen();
+    ResetRunState();
+    ResetDownloadPass();
+    HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
+  }
+  void TearDown() override {
+    CloseDownloadStatusWindow();
+    HostUseRealClock();
+  }
+  // Sets the estimate as the pass does for a log of `bytes` bytes.
+  void Estimate(long bytes) {
+    DownloadPassState& s = DownloadPassCounters;
+    s.RecordsEstimate = bytes / 57.65;
+    s.R = std::lround(s.RecordsEstimate);
+    s.TrackStep = s.R < 40 ? s.R : s.R / 40;
+  }
+  // Characters of screen row `row` from column `from`, `count` of them.
+  static std::string Cells(int row, int from, int count) {
+    return RowText(row).substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
+  }
+};
+
+TEST_F(StatusWindowTest, LargeEstimateDrawsAYellowCellPerStep) {
+  Estimate(5765);  // R = 100, a track of 2, a cell every line
+  OpenDownloadStatusWindow();
+  // The window's interior starts at screen column 2, row 11.
+  EXPECT_EQ(Cells(10, 34, 10), "[ Status ]");
+  EXPECT_EQ(Cells(19, 15, 3), "\xFE\xFE ");
+  EXPECT_EQ(Cells(18, 15, 52), "100...90...80...70...60...50...40...30...20...10...0");
+  EXPECT_EQ(Cells(19, 7, 7), "Percent");
+  for (int i = 0; i < 50; ++i) UpdateStatusWindow();
+  EXPECT_EQ(Cells(13, 3, 16), "Records Read: 50");
+  EXPECT_EQ(Cells(12, 3, 18), "Memory Available: ");
+  EXPECT_EQ(Cells(19, 3, 3), " 49");  // R 100, RecordsRead already 51
+  EXPECT_EQ(CellAt(3, 19).attribute, 0x0F);
+  // Fifty cells from column 14 of the window on; the last one two blocks wide.
+  EXPECT_EQ(Cells(19, 15, 51), std::string(51, '\xDB'));
+  EXPECT_EQ(CellAt(15, 19).attribute & 0x0F, 14);
+  EXPECT_EQ(Cells(19, 66, 1), " ");
+  EXPECT_EQ(HostFakeSleptMs(), 0);  // no chime: BarColumn never equals 100
+}
+
+TEST_F(StatusWindowTest, SmallEstimateDrawsARedCellPerLineAndChimes) {
+  Estimate(1153);  // R = 20
+  OpenDownloadStatusWindow();
+  EXPECT_EQ(Cells(19, 15, 21), std::string(20, '\xFE') + " ");
+  for (int i = 0; i < 5; ++i) UpdateStatusWindow();
+  EXPECT_EQ(HostFakeSleptMs(), 0);
+  UpdateStatusWindow();  // the sixth line brings the bar to column 20
+  EXPECT_EQ(HostFakeSleptMs(), 4 * 30);
+  EXPECT_EQ(Cells(19, 15, 6), std::string(6, '\xDB'));
+  EXPECT_EQ(CellAt(15, 19).attribute, 0x4F);  // white on red
+}
+
+TEST_F(StatusWindowTest, EstimateOf40DrawsNoCellAnd45DrawsOnePerLine) {
+  Estimate(40 * 57.65 + 1);
+  OpenDownloadStatusWindow();
+  for (int i = 0; i < 3; ++i) UpdateStatusWindow();
+  EXPECT_EQ(DownloadPassCounters.BarColumn, 14);
+  CloseDownloadStatusWindow();
+
+  ResetDownloadPass();
+  Estimate(45 * 57.65);  // 45 div 52 is 0: one cell per line instead of a division by zero
+  OpenDownloadStatusWindow();
+  for (int i = 0; i < 3; ++i) UpdateStatusWindow();
+  EXPECT_EQ(DownloadPassCounters.BarColumn, 17);
+}
+
+TEST_F(StatusWindowTest, TinyLogAndLongLogStayInsideTheWindow) {
+  Estimate(10);  // R = 0: no division by zero
+  OpenDownloadStatusWindow();
+  for (int i = 0; i < 200; ++i) UpdateStatusWindow();  // far more lines than estimated
+  // The bar stops at the window's right edge; the frame stays intact.
+  EXPECT_EQ(CellAt(77, 19).character, 0xB3);
+  EXPECT_EQ(CellAt(75, 19).character, 0xDB);  // the bar ends next to the last cell
+  EXPECT_EQ(CellAt(76, 19).character, ' ');
+  EXPECT_EQ(RowText(12).substr(2, 18), "Memory Available: ");  // nothing scrolled
+  EXPECT_EQ(Cells(20, 1, 1), "\xD4");
+}
+
+}  // namespace
