@@ -19,6 +19,8 @@
 #include "counting/confirm_strip.h"
 #include "counting/download_pass.h"
 #include "counting/download_record.h"
+#include "dirfiles/dir_rewrite.h"
+#include "dirfiles/finish_dir_file.h"
 #include "fileio/record_file.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"
@@ -59,10 +61,19 @@ void MeasureDatabase() {
 void ProcessConference() {
   ReadConference();
   ReadDirectoryList();
+  ConsoleLog("Conference " + std::to_string(CurrentConferenceNumber()) + " (" +
+             ConferenceInfo.ConferenceName + "): " + std::to_string(DirectoryList.size()) +
+             " DIR files");
   if (DownloadPassDue() && !Driver.download_pass_done) {
     Driver.download_pass_done = true;
     DownloadPass();
+    // The pass has just written the database anew: what is left to match is
+    // what it wrote, not what the file held at start-up (a first run would
+    // otherwise tag nothing, and a stale small count would stop the pass
+    // before every record was found).
+    DirPass.FilesLeftToMatch = static_cast<int16_t>(DownloadPassCounters.FilesWritten);
   }
+  RewriteDirFiles();
 }
 
 }  // namespace
@@ -115,5 +126,5 @@ void QuiboMain(int argc, char** argv) {
     Driver.ConferenceIndex = static_cast<int>(i);
     ProcessConference();
   }
-  EndRun(kExitCompleted);
+  EndRun(AnyDirFileKept() ? kExitDirFileKept : kExitCompleted);
 }
