@@ -151,3 +151,113 @@ TEST_F(StatusWindowTest, TinyLogAndLongLogStayInsideTheWindow) {
 }
 
 }  // namespace
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "counting/count_tree.h"
+#include "counting/database.h"
+#include "fileio/dos_file.h"
+#include "host/host_fault.h"
+
+namespace {
+
+// A download pass on a small board in a temporary folder.
+class DownloadPassRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qdpXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    HostResetFaults();
+    ResetScreen();
+    ResetRunState();
+    ResetFileLayer();
+    ResetCountTree();
+    ResetDatabase();
+    ResetDownloadPass();
+    HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
+    RunConfig.ConfigPath = root_ + "/Q.CFG";
+    RunConfig.OutFile = root_ + "/Q.DB";
+    RunConfig.DownloadLogPath = root_ + "/DOWNLOAD.TXT";
+    RunConfig.RecreateDatabase = true;
+    Write("Q.CFG", "OUTFILE x\r\n");
+    Write("Q.DB", std::string(43, 'x'));
+    // The configuration file dated a day earlier, as on a nightly run.
+    struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimes(RunConfig.ConfigPath.c_str(), times);
+    AddDiskFile("A.ZIP", "95/03/14");
+  }
+  void TearDown() override {
+    HostResetFaults();
+    HostUseRealClock();
+    ResetCountTree();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  void Write(const std::string& rel, const std::string& text) {
+    std::ofstream(root_ + "/" + rel, std::ios::binary) << text;
+  }
+  long ModificationTime(const std::string& rel) {
+    struct stat st;
+    return stat((root_ + "/" + rel).c_str(), &st) == 0 ? st.st_mtime : -1;
+  }
+  long Size(const std::string& rel) {
+    struct stat st;
+    return stat((root_ + "/" + rel).c_str(), &st) == 0 ? st.st_size : -1;
+  }
+  std::string root_;
+};
+
+TEST_F(DownloadPassRunTest, MissingLogEndsWith88) {
+  EXPECT_EXIT(DownloadPass(), testing::ExitedWithCode(88), "");
+  EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
+}
+
+TEST_F(DownloadPassRunTest, LogThatCannotBeOpenedForReadingEndsWith87) {
+  Write("DOWNLOAD.TXT", "(D),X,12-11-2026,10:00,A.ZIP,Z,0,2280\r\n");
+  SetDosRetryCount(1);
+  HostFailNth(HostOp::kOpen, 2, 5, -1);  // measured, then refused
+  EXPECT_EXIT(DownloadPass(), testing::ExitedWithCode(87), "");
+}
+
+TEST_F(DownloadPassRunTest, EscapeEndsWith86LeavingThePassDue) {
+  Write("DOWNLOAD.TXT",
+        "(D),X,12-11-2026,10:00,A.ZIP,Z,0,2280\r\n(D),X,12-11-2026,10:00,A.ZIP,Z,0,2280\r\n");
+  PushKey('x');  // one key is read before each line; others are dropped
+  PushKey(27);
+  EXPECT_EXIT(DownloadPass(), testing::ExitedWithCode(86), "");
+  // The configuration file keeps its date, so the next run repeats the
+  // pass; the database was emptied when the pass began.
+  EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
+  EXPECT_EQ(Size("Q.DB"), 0);
+}
+
+TEST_F(DownloadPassRunTest, NothingToWriteEndsWith0AndStampsTheConfiguration) {
+  Write("DOWNLOAD.TXT", "(D),X,12-11-2026,10:00,NOTONDSK.ZIP,Z,0,2280\r\n");
+  EXPECT_EXIT(DownloadPass(), testing::ExitedWithCode(0), "");
+  EXPECT_NE(ModificationTime("Q.CFG"), 1000000000);
+  EXPECT_EQ(Size("Q.DB"), 0);
+}
+
+TEST_F(DownloadPassRunTest, ReadsTheLogWritesTheDatabaseAndStamps) {
+  Write("DOWNLOAD.TXT",
+        "(D),X,12-10-2026,10:00,A.ZIP,Z,0,2280\r\n"
+        "(U),Y,12-11-2026,11:30,A.ZIP,Z,0,2280\r\n"
+        // Longer than 80 characters: one line, of which the first 80 count.
+        "(D),Z,12-11-2026,12:00,A.ZIP,Z,0," + std::string(60, '9') + ",(D),Q,1,2,A.ZIP\r\n");
+  DownloadPass();
+  const CountNode* node = FindCountNode("A.ZIP");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Count, 2);
+  EXPECT_EQ(node->LastTime, "12:00");
+  EXPECT_EQ(DownloadPassCounters.FilesWritten, 1);
+  EXPECT_EQ(Size("Q.DB"), 43);
+  EXPECT_NE(ModificationTime("Q.CFG"), 1000000000);
+  EXPECT_EQ(DownloadPassCounters.RecordsRead, 4);  // three lines read
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Looking up a listed file in the download database during the directory
+// file pass.
+//
+// The database file (RunConfig.OutFile, 43-byte records in ascending name
+// order) is read into memory at the first lookup and kept for the rest of the
+// run: the download pass rewrites the file before any DIR file is read, and
+// nothing else changes it afterwards except the marks written here. Every
+// lookup runs a binary search over the memory copy that probes the same
+// records in the same order as a search over the file would, so even a file
+// that is not in order gives the answers a search of the file gives.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "counting/download_record.h"
+
+struct DirDatabaseState {
+  bool loaded = false;
+  std::vector<DownloadRecordBytes> records;  // the file's records, in file order
+  std::vector<std::string> names;            // each record's name without outer blanks
+  // The record buffer: the record compared last (43 zero bytes before the
+  // first probe of a lookup). After a match, the record found.
+  DownloadRecord record_buffer;
+  bool matched = false;
+};
+extern DirDatabaseState DirDatabase;
+
+// Searches the database for `name` (compared byte for byte, case counts):
+// lo = 0, hi = records - 1; repeatedly probe mid = (lo + hi) div 2 and stop
+// when its trimmed name equals `name`, else go left when `name` is smaller,
+// right otherwise, while hi >= lo. Answers true (and sets
+// DirDatabase.matched) when the last probed name equals `name`; the record
+// buffer then holds that record. An empty database answers false.
+// Under RunConfig.MarkFoundRecords a match also sets the record's Mark byte to
+// "*" in the memory copy and in the file (written back in place).
+// Loads the database at the first call; a failure to open, measure, read or
+// write the file stops the run with the run-time error report.
+bool FindDownloadRecord(std::string_view name);
+
+// Forgets the memory copy, so the next lookup reads the file again (after a
+// download pass has rewritten it, and for tests).
+void ForgetDownloadDatabase();

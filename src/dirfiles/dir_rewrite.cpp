@@ -1,0 +1,319 @@
+#include "dirfiles/dir_rewrite.h"
+
+#include <cmath>
+
+#include "bbs/board_layout.h"
+#include "console/console.h"
+#include "core/day_time.h"
+#include "core/end_run.h"
+#include "core/exit_codes.h"
+#include "core/numbers.h"
+#include "core/run_state.h"
+#include "core/text.h"
+#include "dirfiles/dir_database.h"
+#include "dirfiles/finish_dir_file.h"
+#include "dirfiles/tag.h"
+#include "fileio/io_error.h"
+#include "host/host_file.h"
+
+DirFileState CurrentDirFile;
+
+namespace {
+
+constexpr int kEscKey = 27;
+constexpr int kAbortRow = 19;
+constexpr int kBlockFirstRow = 5;
+constexpr int kBlockClearedRows = 6;
+// Lines of a matched block are shown up to this row; further lines (a long
+// block) are written to the work file only, so the screen never scrolls.
+constexpr int kBlockLastShownRow = 23;
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kSecondsShown = 59.0;
+constexpr size_t kShownNameMax = 12;
+constexpr std::string_view kWorkSuffix = ".$$$";
+
+char g_dir_buffer[kDirFileBufferSize];
+
+bool EscPressed() {
+  return KeyPressed() && ReadKey() == kEscKey;
+}
+
+[[noreturn]] void AbortRun(int code) {
+  GoToXY(1, kAbortRow);
+  TextColor(140);
+  ConsoleMessage("Program Aborted!");
+  RestoreCursor();
+  EndRun(code);
+}
+
+[[noreturn]] void OpenFailed(int code, const std::string& name, int exit_code) {
+  ConsoleMessage(Cut(IoErrorText(static_cast<int16_t>(code)), 80) + " " + name);
+  RestoreCursor();
+  EndRun(exit_code);
+}
+
+void CloseQuietly(TextFileRecord* file) {
+  if (file->mode == TextMode::kInput || file->mode == TextMode::kOutput) TextClose(file);
+  TextResult(file);
+}
+
+// Sends what waits in the work file's buffer to the file.
+void FlushWorkFile(TextFileRecord* work) {
+  TextFlush(work);
+}
+
+// The next line of the DIR file into `line`; false when the file is done.
+bool NextLine(TextFileRecord* dir, std::string* line) {
+  return !TextEof(dir) && ReadLineWhole(dir, line);
+}
+
+bool StartsBlock(const std::string& line) {
+  return !line.empty() && InFileNameStartSet(static_cast<unsigned char>(line[0]));
+}
+
+// The characters of the path after its last "\" or "/".
+std::string LastComponent(std::string_view path) {
+  const size_t separator = path.find_last_of("\\/");
+  return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+// Writes a matched block to the work file, line by line, and shows it from
+// row 5 on; a tag line that was added at the end is written but not shown.
+void WriteMatchedBlock(DirFileState* state, const ListingBlock& block, bool tag_added) {
+  for (int row = kBlockFirstRow; row < kBlockFirstRow + kBlockClearedRows; ++row) {
+    GoToXY(1, row);
+    ClearToEndOfLine();
+  }
+  GoToXY(1, kBlockFirstRow);
+  RestoreCursor();
+  for (size_t i = 0; i < block.size(); ++i) {
+    TextWriteLine(&state->work_file, block[i]);
+    FlushWorkFile(&state->work_file);
+    const bool added_tag = tag_added && i + 1 == block.size();
+    const int row = kBlockFirstRow + static_cast<int>(i);
+    if (added_tag || row > kBlockLastShownRow) continue;
+    GoToXY(1, row);
+    ConsoleWrite(Cut(DirLineForScreen(block[i]), kScreenColumns));
+  }
+}
+
+void ProcessBlock(DirFileState* state, ListingBlock* block) {
+  state->current_name = BlockFileName((*block)[0]);
+  ShowDirPassStatus();
+  if (FindDownloadRecord(state->current_name)) {
+    ++DirPass.FileEntriesUpdated;
+    ++DirPass.TotalEntriesUpdated;
+    --DirPass.FilesLeftToMatch;
+    const DownloadRecord& record = DirDatabase.record_buffer;
+    const std::string tag = BuildDownloadTag(record.Count, record.LastDate, record.LastTime);
+    const bool added = PlaceTag(block, tag, RunConfig.StripCounts);
+    WriteMatchedBlock(state, *block, added);
+  } else {
+    for (const std::string& line : *block) TextWriteLine(&state->work_file, line);
+    FlushWorkFile(&state->work_file);
+  }
+}
+
+void RewriteDirFile(const DirListEntry& entry) {
+  DirFileState* state = &CurrentDirFile;
+  state->dir_path = entry.Path;
+  state->description = entry.Description;
+  state->work_name = Cut(entry.Path + std::string(kWorkSuffix), kWorkFileNameMax);
+  state->current_name.clear();
+  state->line_buffer.clear();
+
+  AssignShared(&state->work_file, state->work_name);
+  TextRewrite(&state->work_file);
+  int code = TextResult(&state->work_file);
+  if (code != 0) OpenFailed(code, state->work_name, kExitWorkFileCreate);
+
+  AssignShared(&state->dir_file, state->dir_path);
+  TextSetBuffer(&state->dir_file, g_dir_buffer, kDirFileBufferSize);
+  TextReset(&state->dir_file);
+  code = TextResult(&state->dir_file);
+  if (code != 0) {
+    CloseQuietly(&state->work_file);
+    OpenFailed(code, state->dir_path, kExitDirFileOpen);
+  }
+
+  std::string& line = state->line_buffer;
+  bool have_head = false;
+  while (NextLine(&state->dir_file, &line)) {
+    if (StartsBlock(line)) {
+      have_head = true;
+      break;
+    }
+    TextWriteLine(&state->work_file, line);
+  }
+
+  ListingBlock block;
+  while (have_head) {
+    GoToXY(1, kBlockFirstRow);
+    block.clear();
+    block.push_back(line);
+    have_head = false;
+    while (NextLine(&state->dir_file, &line)) {
+      if (line.empty() || line[0] != ' ') {
+        have_head = true;
+        break;
+      }
+      block.push_back(line);
+    }
+    if (EscPressed()) {
+      CloseQuietly(&state->dir_file);
+      CloseQuietly(&state->work_file);
+      GoToXY(1, kAbortRow);
+      TextColor(140);
+      ConsoleMessage("Program Aborted!");
+      HostDelete(state->work_name);
+      RestoreCursor();
+      EndRun(kExitAbortInDirFile);
+    }
+    UpdateElapsedTime();
+    ProcessBlock(state, &block);
+  }
+  FinishDirFile();
+}
+
+}  // namespace
+
+void RewriteDirFiles() {
+  for (size_t i = 0; i < DirectoryList.size(); ++i) {
+    if (DirPass.FilesLeftToMatch == 0) return;
+    if (EscPressed()) AbortRun(kExitAbortBeforeDirFile);
+    UpdateElapsedTime();
+    const DirListEntry entry = DirectoryList[i];
+    if (entry.Path.empty()) {
+      ConsoleLog("Directory \"" + entry.Description + "\" has no DIR file path: skipped");
+      continue;
+    }
+    RewriteDirFile(entry);
+  }
+}
+
+void UpdateElapsedTime() {
+  double elapsed = DaySeconds() - Driver.RunStartSeconds;
+  if (elapsed < 0) elapsed += kSecondsPerDay;
+  Driver.ElapsedSeconds = elapsed;
+  if (elapsed > kSecondsShown) DirPass.ElapsedMinutes = elapsed / 60.0;
+}
+
+std::string DirLineForScreen(std::string_view line) {
+  std::string shown(line);
+  const size_t code = shown.find("@X");
+  if (code == std::string::npos) return shown;
+  shown.erase(code, 4);
+  shown.resize(shown.size() > 4 ? shown.size() - 4 : 0);
+  return shown;
+}
+
+void ShowDirPassStatus() {
+  const DirFileState& state = CurrentDirFile;
+  TextBackground(0);
+
+  GoToXY(1, 21);
+  TextColor(15);
+  ConsoleWrite("Press ");
+  TextColor(140);
+  TextBackground(1);
+  ConsoleWrite("<ESC>");
+  TextColor(15);
+  TextBackground(0);
+  ConsoleWriteLine(" to Abort");
+
+  GoToXY(1, 22);
+  TextColor(10);
+  ConsoleWrite("Elapsed Time : ");
+  TextColor(15);
+  if (Driver.ElapsedSeconds <= kSecondsShown) {
+    ConsoleWrite(std::to_string(std::lround(Driver.ElapsedSeconds)) + " Seconds");
+  } else {
+    ConsoleWrite(RealText(DirPass.ElapsedMinutes, 5, 2) + " Min(s)");
+  }
+  ClearToEndOfLine();
+
+  GoToXY(1, 23);
+  TextColor(11);
+  ConsoleWrite("Updated (");
+  TextColor(13);
+  ConsoleWrite(WordText(DirPass.FileEntriesUpdated));
+  TextColor(11);
+  ConsoleWrite(") Entries in file -> ");
+  TextColor(15);
+  ConsoleWrite(Cut(LastComponent(state.dir_path), kShownNameMax));
+  ClearToEndOfLine();
+  GoToXY(46, 23);
+  TextColor(11);
+  ConsoleWrite("Total Dir Entries Updated : ");
+  TextColor(13);
+  ConsoleWrite(PadLeft(WordText(DirPass.TotalEntriesUpdated), 4));
+
+  GoToXY(1, 14);
+  TextColor(4);
+  ConsoleWrite("Current Dir File: ");
+  ClearToEndOfLine();
+  TextColor(15);
+  ConsoleWriteLine(state.description);
+
+  GoToXY(1, 15);
+  TextColor(10);
+  ConsoleWrite("Current Conference: ");
+  TextColor(15);
+  ConsoleWrite(ConferenceInfo.ConferenceName);
+  ClearToEndOfLine();
+  for (int row = 16; row <= 18; ++row) {
+    GoToXY(1, row);
+    ClearToEndOfLine();
+  }
+
+  GoToXY(1, 3);
+  TextColor(6);
+  ConsoleWriteLine("Filename      Size     Date     File Description");
+
+  std::string rule(kScreenColumns, '\xDF');
+  rule[13] = rule[22] = rule[31] = ' ';
+  GoToXY(1, 4);
+  TextColor(15);
+  ConsoleWriteLine(rule);
+
+  GoToXY(1, 11);
+  TextColor(2);
+  ConsoleWrite("Last File Action");
+  ClearToEndOfLine();
+
+  GoToXY(1, 12);
+  TextColor(14);
+  ConsoleWrite("Reading  : ");
+  TextColor(15);
+  ConsoleWrite(state.dir_path);
+  ClearToEndOfLine();
+
+  GoToXY(1, 13);
+  TextColor(14);
+  ConsoleWrite("# of Files Left to Match: ");
+  TextColor(15);
+  ConsoleWrite(IntText(DirPass.FilesLeftToMatch));
+  ClearToEndOfLine();
+
+  GoToXY(1, 1);
+  TextColor(10);
+  ConsoleWrite("Scanning work file for Match to: ");
+  ClearToEndOfLine();
+  TextColor(15);
+  RestoreCursor();
+  ConsoleWrite(state.current_name);
+  HideCursor();
+}
+
+void ResetDirPass() {
+  DirFileState& state = CurrentDirFile;
+  CloseQuietly(&state.dir_file);
+  CloseQuietly(&state.work_file);
+  state.dir_path.clear();
+  state.description.clear();
+  state.work_name.clear();
+  state.current_name.clear();
+  state.line_buffer.clear();
+  ResetDirFileKept();
+  ForgetDownloadDatabase();
+}

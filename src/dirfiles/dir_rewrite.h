@@ -1,0 +1,55 @@
+// The directory file pass: every DIR file of the current conference is copied
+// line by line into a work file (the DIR file's path with ".$$$" appended);
+// every listing block whose file name the download database knows gets its
+// download tag; FinishDirFile then replaces the DIR file with the work file
+// or deletes the work file. A status display shows the progress.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "fileio/text_file.h"
+
+constexpr size_t kWorkFileNameMax = 80;
+constexpr int32_t kDirFileBufferSize = 1024;
+
+// The DIR file being rewritten and its work file.
+struct DirFileState {
+  std::string dir_path;      // as the directory list gives it
+  std::string description;   // the directory's description
+  std::string work_name;     // dir_path + ".$$$", at most 80 characters
+  std::string current_name;  // the file name of the block being processed
+  std::string line_buffer;   // the line read last
+  TextFileRecord dir_file;   // open for reading while the file is processed
+  TextFileRecord work_file;  // open for writing while the file is processed
+};
+extern DirFileState CurrentDirFile;
+
+// Runs the pass over DirectoryList, in list order. Returns when the list is
+// done, or at once when FilesLeftToMatch is (or becomes) 0 before a DIR file;
+// the count is never reset, so later conferences are skipped too. An entry
+// without a path is skipped with a line in the concise log. Ends the run:
+//  - ESC before a DIR file: "Program Aborted!" on row 19, exit 85;
+//  - the work file cannot be created: the error text and its name, exit 84;
+//  - the DIR file cannot be opened: the error text and its path, exit 83
+//    (the empty work file stays);
+//  - ESC before a block: "Program Aborted!", the work file deleted, the DIR
+//    file untouched, exit 82.
+void RewriteDirFiles();
+
+// Draws the status display of the pass from the current DIR file, the
+// conference name, the counters and the elapsed time.
+void ShowDirPassStatus();
+
+// Driver.ElapsedSeconds from the run's start (a day is added when the clock
+// passed midnight); past 59 seconds DirPass.ElapsedMinutes follows it.
+void UpdateElapsedTime();
+
+// A DIR line as the screen shows it: when it holds "@X", the four characters
+// from the first "@X" on are removed and then the last four of the rest (the
+// closing colour code); other lines unchanged.
+std::string DirLineForScreen(std::string_view line);
+
+// Back to the state before the first DIR file of a run: files closed, names
+// and buffers empty, the kept flag cleared and the database copy forgotten.
+void ResetDirPass();

@@ -1,0 +1,126 @@
+#include "dirfiles/finish_dir_file.h"
+
+#include "console/console.h"
+#include "core/run_state.h"
+#include "dirfiles/dir_rewrite.h"
+#include "fileio/runtime_error.h"
+#include "fileio/text_file.h"
+#include "host/host_file.h"
+
+namespace {
+
+constexpr int kStepRow = 12;
+
+bool g_dir_file_kept = false;
+
+// One step of the finish on row 12: the label in its colour, the file in
+// white, the rest of the row cleared.
+void ShowStep(std::string_view label, int colour, std::string_view file) {
+  GoToXY(1, kStepRow);
+  TextColor(colour);
+  ConsoleWrite(label);
+  TextColor(15);
+  ConsoleWrite(file);
+  ClearToEndOfLine();
+}
+
+void CloseText(TextFileRecord* file) {
+  TextClose(file);
+  TextResult(file);
+}
+
+std::string EntriesText(uint16_t count) {
+  return std::to_string(count) + (count == 1 ? " entry updated" : " entries updated");
+}
+
+void DeleteWorkFile(DirFileState* state) {
+  ShowStep("Deleting : ", 12, state->work_name);
+  HostDelete(state->work_name);
+}
+
+// Nothing was tagged: the DIR file is not touched.
+void DropWorkFile(DirFileState* state) {
+  ShowStep("Closing : ", 10, state->dir_path);
+  CloseText(&state->dir_file);
+  CloseText(&state->work_file);
+  DeleteWorkFile(state);
+  ConsoleLog(state->dir_path + ": no entries updated, kept");
+}
+
+// The work file could not be written completely, or the DIR file could not be
+// read to its end: the copy is incomplete and must not replace the DIR file.
+void KeepDirFile(DirFileState* state, bool read_failed) {
+  DeleteWorkFile(state);
+  g_dir_file_kept = true;
+  GoToXY(1, 19);
+  TextColor(12);
+  ConsoleMessage(state->dir_path + (read_failed ? ": read failed" : ": write failed") +
+                 ", kept as it was");
+  TextColor(15);
+}
+
+// The work file takes the DIR file's name, with or without a backup first.
+void ReplaceDirFile(DirFileState* state) {
+  const std::string& backups = RunConfig.Backups;
+  std::string backup;
+  if (backups == "YES") {
+    ShowStep("Backing up: ", 12, state->dir_path + ".BAK");
+    backup = DirBackupName(state->dir_path);
+    HostDelete(backup);  // an old backup that stays makes the link fail below
+    const int error = HostLinkOrCopy(state->dir_path, backup);
+    if (error != 0) RunTimeError(error);
+  }
+  ShowStep("Rewriting: ", 9, state->work_name);
+  if (backups != "YES" && backups != "NO") {
+    // Neither a backup nor a deletion made room for the new file: the DIR
+    // file keeps its name and the work file stays beside it.
+    RunTimeError(kDosAccessDenied);
+  }
+  const int error = HostReplace(state->work_name, state->dir_path);
+  if (error != 0) RunTimeError(error);
+  ConsoleLog(state->dir_path + ": " + EntriesText(DirPass.FileEntriesUpdated) + ", rewritten" +
+             (backup.empty() ? "" : " (backup " + backup + ")"));
+}
+
+}  // namespace
+
+std::string DirBackupName(std::string_view dir_path) {
+  const size_t separator = dir_path.find_last_of("\\/:");
+  const size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
+  const size_t dot = dir_path.rfind('.');
+  std::string base(dir_path);
+  if (dot != std::string_view::npos && dot >= name_start) base.resize(dot);
+  return base + ".BAK";
+}
+
+void FinishDirFile() {
+  DirFileState* state = &CurrentDirFile;
+  if (DirPass.FileEntriesUpdated == 0) {
+    DropWorkFile(state);
+  } else {
+    // The new text goes to the disk before either file is let go.
+    const int sync_error = TextSync(&state->work_file);
+    const bool write_failed =
+        sync_error != 0 || state->work_file.write_failed || TextResult(&state->work_file) != 0;
+    const bool read_failed = state->dir_file.read_failed || TextResult(&state->dir_file) != 0;
+    CloseText(&state->dir_file);
+    ShowStep("Closing : ", 14, state->dir_path);
+    CloseText(&state->work_file);
+    ShowStep("Closing : ", 13, state->work_name);
+    if (write_failed || read_failed) {
+      KeepDirFile(state, !write_failed);
+    } else {
+      ReplaceDirFile(state);
+    }
+  }
+  DirPass.FileEntriesUpdated = 0;
+  state->line_buffer.clear();
+}
+
+bool AnyDirFileKept() {
+  return g_dir_file_kept;
+}
+
+void ResetDirFileKept() {
+  g_dir_file_kept = false;
+}

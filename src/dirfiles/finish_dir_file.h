@@ -1,0 +1,34 @@
+// The end of one DIR file in the directory file pass: the DIR file is either
+// replaced by its work file or left exactly as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Works on CurrentDirFile (both files open) and DirPass.FileEntriesUpdated;
+// announces each step on row 12 and logs one line for the DIR file.
+//  - Nothing tagged: the DIR file is closed and left untouched (contents and
+//    date); the work file is closed and deleted.
+//  - Tagged: the work file is written out and synced first. When that fails,
+//    or a write to it failed, or a read of the DIR file failed, the DIR file
+//    stays as it was, the work file is deleted, the failure is reported and
+//    AnyDirFileKept() becomes true; the pass goes on. Otherwise, by
+//    RunConfig.Backups: "NO" renames the work file over the DIR file in one
+//    step; "YES" first makes the backup (any old backup deleted, the DIR
+//    file linked or copied to the backup name); any other value leaves both
+//    files and stops with the run-time error 5. A failure to make the backup
+//    or to rename stops with the run-time error of its DOS error.
+// Returns with both files closed, FileEntriesUpdated 0 and the line buffer
+// empty.
+void FinishDirFile();
+
+// The backup name of a DIR file: the path cut before the last "." of its
+// file name, with ".BAK"; a file name without "." gets ".BAK" appended (a
+// "." in a folder name is not an extension).
+std::string DirBackupName(std::string_view dir_path);
+
+// True when a tagged DIR file had to be kept as it was during this run (the
+// run then ends with exit code 91).
+bool AnyDirFileKept();
+// Clears the flag (start of a run, tests).
+void ResetDirFileKept();

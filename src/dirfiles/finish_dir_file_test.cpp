@@ -1,0 +1,208 @@
+#include "dirfiles/finish_dir_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "core/text.h"
+#include "dirfiles/dir_database.h"
+#include "dirfiles/dir_pass_fixture.h"
+
+namespace {
+
+const std::string kOld = "Header\r\nA.ZIP 1\r\n part 1\r\n";
+const std::string kNew = "Header\r\nA.ZIP 1\r\n part 1\r\n" + DefaultTag(5) + "\r\n";
+
+class FinishTest : public DirPassTest {
+ protected:
+  // One DIR file whose A.ZIP block gets a tag.
+  void Board(const std::string& dir = "DIR1") {
+    WriteDatabase({Record("A.ZIP", 5), Record("B.ZIP", 6)});
+    WriteFile(dir, kOld);
+    ListDir(dir);
+  }
+};
+
+struct BackupCase {
+  std::string backups;
+  std::string dir;
+  std::string backup;  // "" when none is made
+};
+
+class BackupTest : public FinishTest, public testing::WithParamInterface<BackupCase> {};
+
+TEST_P(BackupTest, DirFileReplaced) {
+  const BackupCase& c = GetParam();
+  RunConfig.Backups = c.backups;
+  Board(c.dir);
+  ASSERT_EQ(chmod(Path(c.dir).c_str(), 0640), 0);
+  RewriteDirFiles();
+  EXPECT_EQ(ReadFile(c.dir), kNew);
+  EXPECT_FALSE(Exists(c.dir + ".$$$"));
+  struct stat st {};
+  ASSERT_EQ(stat(Path(c.dir).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_FALSE(AnyDirFileKept());
+  if (c.backup.empty()) {
+    EXPECT_FALSE(Exists("DIR1.BAK"));
+    EXPECT_TRUE(LogHas(Path(c.dir) + ": 1 entry updated, rewritten"));
+  } else {
+    EXPECT_EQ(ReadFile(c.backup), kOld);
+    EXPECT_TRUE(
+        LogHas(Path(c.dir) + ": 1 entry updated, rewritten (backup " + Path(c.backup) + ")"));
+  }
+  EXPECT_EQ(RowText(12), PadRight("Rewriting: " + Path(c.dir + ".$$$"), 80));
+  EXPECT_EQ(CellAt(1, 12).attribute, 0x09);
+  EXPECT_EQ(CellAt(12, 12).attribute, 0x0F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackupTest,
+                         testing::Values(BackupCase{"NO", "DIR1", ""},
+                                         BackupCase{"YES", "DIR1", "DIR1.BAK"},
+                                         BackupCase{"YES", "DIR1.LST", "DIR1.BAK"}));
+
+TEST_F(FinishTest, SecondBackupHoldsTheFirstRunsResult) {
+  RunConfig.Backups = "YES";
+  Board();
+  WriteFile("DIR1.BAK", "stale backup");
+  RewriteDirFiles();
+  ASSERT_EQ(ReadFile("DIR1.BAK"), kOld);
+
+  // The next run: a new database with a new count.
+  ResetDirPass();
+  DirPass = DirPassCounters{};
+  WriteDatabase({Record("A.ZIP", 9)});
+  RewriteDirFiles();
+  EXPECT_EQ(ReadFile("DIR1"), "Header\r\nA.ZIP 1\r\n part 1\r\n" + DefaultTag(9) + "\r\n");
+  EXPECT_EQ(ReadFile("DIR1.BAK"), kNew);
+}
+
+TEST_F(FinishTest, NothingTaggedDeletesTheWorkFile) {
+  WriteDatabase({Record("B.ZIP", 6)});
+  WriteFile("DIR1", kOld);
+  ListDir("DIR1");
+  RewriteDirFiles();
+  EXPECT_EQ(ReadFile("DIR1"), kOld);
+  EXPECT_FALSE(Exists("DIR1.$$$"));
+  EXPECT_EQ(RowText(12), PadRight("Deleting : " + Path("DIR1.$$$"), 80));
+  EXPECT_EQ(CellAt(1, 12).attribute, 0x0C);
+}
+
+TEST_F(FinishTest, OtherBackupsValueStopsWithError5AndKeepsBothFiles) {
+  RunConfig.Backups = "Y";
+  Board();
+  EXPECT_EXIT(RewriteDirFiles(), testing::ExitedWithCode(5), "");
+  EXPECT_EQ(ReadFile("DIR1"), kOld);
+  EXPECT_EQ(ReadFile("DIR1.$$$"), kNew);
+  EXPECT_FALSE(Exists("DIR1.BAK"));
+}
+
+struct StopCase {
+  const char* what;
+  std::string backups;
+  HostOp op;
+};
+
+class ReplaceFailTest : public FinishTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(ReplaceFailTest, FailedStepStopsWithItsErrorAndLosesNothing) {
+  const StopCase& c = GetParam();
+  RunConfig.Backups = c.backups;
+  Board();
+  HostFailNth(c.op, 1, 5);
+  EXPECT_EXIT(RewriteDirFiles(), testing::ExitedWithCode(5), "") << c.what;
+  EXPECT_EQ(ReadFile("DIR1"), kOld) << c.what;
+  EXPECT_EQ(ReadFile("DIR1.$$$"), kNew) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceFailTest,
+                         testing::Values(StopCase{"rename over, no backup", "NO", HostOp::kReplace},
+                                         StopCase{"rename over, backup made", "YES",
+                                                  HostOp::kReplace},
+                                         StopCase{"backup link", "YES", HostOp::kLink}));
+
+struct WriteFailCase {
+  const char* what;
+  std::function<void()> arm;
+  bool dir2_rewritten;  // the pass went on and the next file succeeded
+};
+
+class WriteFailTest : public FinishTest, public testing::WithParamInterface<WriteFailCase> {};
+
+TEST_P(WriteFailTest, IncompleteWorkFileNeverReplacesTheDirFile) {
+  const WriteFailCase& c = GetParam();
+  Board();
+  WriteFile("DIR2", "B.ZIP 1\r\n");
+  ListDir("DIR2");
+  SetOldTime("DIR1");
+  c.arm();
+  RewriteDirFiles();
+  HostResetFaults();
+  EXPECT_EQ(ReadFile("DIR1"), kOld) << c.what;
+  EXPECT_EQ(ModTime("DIR1"), 1000000000) << c.what;
+  EXPECT_FALSE(Exists("DIR1.$$$")) << c.what;
+  EXPECT_TRUE(AnyDirFileKept()) << c.what;
+  EXPECT_TRUE(LogHas(Path("DIR1") + ": write failed, kept as it was")) << c.what;
+  EXPECT_EQ(ReadFile("DIR2") == "B.ZIP 1\r\n" + DefaultTag(6) + "\r\n", c.dir2_rewritten) << c.what;
+  EXPECT_FALSE(Exists("DIR2.$$$")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteFailTest,
+    testing::Values(
+        WriteFailCase{"a failed write", [] { HostFailNth(HostOp::kWrite, 1, 5); }, true},
+        WriteFailCase{"a full disk", [] { HostDiskFullAfter(1); }, false},
+        WriteFailCase{"a failed sync", [] { HostFailNth(HostOp::kSync, 1, 5); }, true}));
+
+TEST_F(FinishTest, FailedReadOfTheDirFileKeepsIt) {
+  WriteDatabase({Record("A.ZIP", 5)});
+  std::string text = "A.ZIP 1\r\n";
+  for (int i = 0; i < 200; ++i) text += "X.ZIP " + std::to_string(i) + "\r\n";
+  ASSERT_GT(text.size(), 2048u);
+  WriteFile("DIR1", text);
+  ListDir("DIR1");
+  ASSERT_FALSE(FindDownloadRecord("none"));  // the database is read before the fault
+  HostFailNth(HostOp::kRead, 2, 6, -1);
+  RewriteDirFiles();
+  HostResetFaults();
+  EXPECT_EQ(ReadFile("DIR1"), text);
+  EXPECT_FALSE(Exists("DIR1.$$$"));
+  EXPECT_TRUE(AnyDirFileKept());
+  EXPECT_TRUE(LogHas(Path("DIR1") + ": read failed, kept as it was"));
+}
+
+TEST_F(FinishTest, WriteFailureWithoutATagKeepsNoFlag) {
+  WriteDatabase({Record("B.ZIP", 6)});
+  WriteFile("DIR1", kOld);
+  ListDir("DIR1");
+  HostFailNth(HostOp::kWrite, 1, 5);
+  RewriteDirFiles();
+  EXPECT_EQ(ReadFile("DIR1"), kOld);
+  EXPECT_FALSE(Exists("DIR1.$$$"));
+  EXPECT_FALSE(AnyDirFileKept());
+}
+
+struct BackupNameCase {
+  std::string path;
+  std::string backup;
+};
+
+class BackupNameTest : public testing::TestWithParam<BackupNameCase> {};
+
+TEST_P(BackupNameTest, Name) {
+  EXPECT_EQ(DirBackupName(GetParam().path), GetParam().backup);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackupNameTest,
+                         testing::Values(BackupNameCase{"C:\\PCB\\DIR1", "C:\\PCB\\DIR1.BAK"},
+                                         BackupNameCase{"C:\\PCB\\DIR1.LST", "C:\\PCB\\DIR1.BAK"},
+                                         BackupNameCase{"DIR1.A.B", "DIR1.A.BAK"},
+                                         BackupNameCase{"C:DIR1.TXT", "C:DIR1.BAK"},
+                                         // A point in a folder name is no extension of the file.
+                                         BackupNameCase{"C:\\PCB.X\\DIR1", "C:\\PCB.X\\DIR1.BAK"},
+                                         BackupNameCase{"/srv/.bbs/dir1", "/srv/.bbs/dir1.BAK"}));
+
+}  // namespace
