@@ -8,7 +8,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -19,10 +19,17 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+// The throttles read the coarse monotonic clock: it costs a few nanoseconds
+// (no system call), and its few milliseconds of resolution are plenty for a
+// frame time of 33 ms. The panels tick it after nearly every screen write.
+int64_t CoarseNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
-constexpr auto kFrameTime = std::chrono::milliseconds(33);
-constexpr auto kKeyPollTime = std::chrono::milliseconds(10);
+constexpr int64_t kFrameTimeNs = 33'000'000;
+constexpr int64_t kKeyPollTimeNs = 10'000'000;
 constexpr int kEscDelayMs = 25;
 constexpr int kWaitSliceMs = 50;
 
@@ -37,8 +44,8 @@ struct TerminalState {
   ScreenState drawn;  // the array as last drawn
   bool full_redraw = true;
   int cursor_visibility = -1;  // as last set with curs_set
-  SteadyClock::time_point last_frame{};
-  SteadyClock::time_point last_poll{};
+  int64_t last_frame = 0;  // CoarseNowNs of the last frame
+  int64_t last_poll = 0;   // CoarseNowNs of the last look for keys
 };
 
 TerminalState g_term;
@@ -218,8 +225,8 @@ void TerminalStop() {
 
 void TerminalPresent(bool now) {
   if (!g_term.active) return;
-  const SteadyClock::time_point t = SteadyClock::now();
-  if (!now && t - g_term.last_frame < kFrameTime) return;
+  const int64_t t = CoarseNowNs();
+  if (!now && t - g_term.last_frame < kFrameTimeNs) return;
   g_term.last_frame = t;
 
   const ScreenState& s = Screen();
@@ -257,13 +264,13 @@ void TerminalPresent(bool now) {
 
 void TerminalTick() {
   if (!g_term.active) return;
-  if (SteadyClock::now() - g_term.last_frame >= kFrameTime) TerminalPresent(false);
+  if (CoarseNowNs() - g_term.last_frame >= kFrameTimeNs) TerminalPresent(false);
 }
 
 void TerminalPollKeys(bool now) {
   if (!g_term.active) return;
-  const SteadyClock::time_point t = SteadyClock::now();
-  if (!now && t - g_term.last_poll < kKeyPollTime) return;
+  const int64_t t = CoarseNowNs();
+  if (!now && t - g_term.last_poll < kKeyPollTimeNs) return;
   g_term.last_poll = t;
   for (int ch = getch(); ch != ERR; ch = getch()) QueueKey(ch);
 }

@@ -69,10 +69,49 @@ void AddLogLine(std::string_view line, bool already_printed) {
   if (print_now || rt.mode == ConsoleMode::kMemory) rt.log_shown = rt.log.size();
 }
 
+bool IsChannelControl(char c) {
+  return c == '\r' || c == '\n' || c == '\b' || c == '\a';
+}
+
+// Puts a run of ordinary characters at the cursor: row by row as ChannelPut
+// would one by one, with the same wrap and scroll at the window's right edge.
+void ChannelPutRun(std::string_view run) {
+  ScreenState& s = Screen();
+  while (!run.empty()) {
+    if (s.cursor_column < s.window_left || s.cursor_column > s.window_right ||
+        s.cursor_row < s.window_top || s.cursor_row > s.window_bottom) {
+      s.cursor_column = s.window_left;
+      s.cursor_row = s.window_top;
+    }
+    const size_t room = static_cast<size_t>(s.window_right - s.cursor_column + 1);
+    const size_t n = run.size() < room ? run.size() : room;
+    ScreenCell* cell = &s.cells[s.cursor_row - 1][s.cursor_column - 1];
+    for (size_t i = 0; i < n; ++i) cell[i] = ScreenCell{static_cast<uint8_t>(run[i]), s.text_attr};
+    run.remove_prefix(n);
+    if (n < room) {
+      s.cursor_column += static_cast<int>(n);
+    } else {
+      s.cursor_column = s.window_left;
+      LineFeed();
+    }
+  }
+}
+
 }  // namespace
 
 void ConsoleWrite(std::string_view text) {
-  for (char c : text) ChannelPut(c);
+  size_t i = 0;
+  while (i < text.size()) {
+    if (IsChannelControl(text[i])) {
+      ChannelPut(text[i]);
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && !IsChannelControl(text[end])) ++end;
+    ChannelPutRun(text.substr(i, end - i));
+    i = end;
+  }
   if (ChannelPassesThrough()) StreamChannelText(text);
   ConsoleTick();
 }

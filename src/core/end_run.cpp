@@ -4,6 +4,7 @@
 #include "core/exit_codes.h"
 #include "core/run_state.h"
 #include "counting/caller_log.h"
+#include "counting/database.h"
 #include "fileio/runtime_error.h"
 #include "host/host_file.h"
 
@@ -23,6 +24,8 @@ std::string AbnormalEndText(int code) {
 }
 
 void EndRun(int code) {
+  // A download pass stopped before its end leaves the earlier database.
+  DiscardDatabaseWork();
   // A run whose DIR file had to be kept has still completed: it closes the
   // caller log like a normal end, but its closing line names the code.
   const bool completed = code == kExitCompleted || code == kExitDirFileKept;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <unordered_map>
+#include <cstring>
+#include <deque>
 
 #include "console/console.h"
 #include "core/end_run.h"
@@ -15,16 +16,30 @@
 
 namespace {
 
-// Hashing that accepts both std::string and std::string_view keys, so that a
-// lookup does not build a string for every log line.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+constexpr size_t kNameMax = 12;
+
+// One slot of the name index: the name itself (at most 12 characters, kept
+// here so that a lookup touches one slot, not a node, until it matches) and
+// what the name leads to. Open addressing with linear probing over a table
+// whose size is a power of two; nothing is ever removed but by a reset.
+struct NameSlot {
+  char name[kNameMax];
+  uint8_t length;
+  uint8_t state;   // kEmpty, kCounted (index is a node), kNotOnDisk
+  uint32_t index;  // the node's position in `nodes`
 };
+constexpr uint8_t kEmpty = 0;
+constexpr uint8_t kCounted = 1;
+constexpr uint8_t kNotOnDisk = 2;  // looked up once: in no download folder
 
 struct CountTreeState {
-  // Nodes by name; the map never moves a node once it is stored.
-  std::unordered_map<std::string, CountNode, NameHash, std::equal_to<>> nodes;
+  // The nodes in the order they were added; a deque never moves a node.
+  std::deque<CountNode> nodes;
+  std::vector<NameSlot> slots;  // empty until the first name
+  size_t used_slots = 0;
+  // The list of download folder files the kNotOnDisk answers were given for.
+  size_t disk_files_seen = 0;
+  const DiskFileEntry* disk_files_data = nullptr;
   // The nodes in name order, rebuilt only after a node was added.
   std::vector<const CountNode*> ordered;
   bool ordered_valid = true;
@@ -34,6 +49,58 @@ struct CountTreeState {
   bool handler_installed = false;
 };
 CountTreeState tree;
+
+uint64_t NameHash(std::string_view name) {
+  unsigned char bytes[16] = {};
+  // Names in the tree hold at most 12 characters; a longer one (a lookup)
+  // hashes its first 16. An empty name has no bytes to copy (and may have no data).
+  const size_t n = std::min(name.size(), sizeof bytes);
+  if (n > 0) std::memcpy(bytes, name.data(), n);
+  uint64_t a = 0;
+  uint64_t b = 0;
+  std::memcpy(&a, bytes, 8);
+  std::memcpy(&b, bytes + 8, 8);
+  uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ name.size();
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return h;
+}
+
+bool SlotHolds(const NameSlot& slot, std::string_view name) {
+  return slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0;
+}
+
+// The slot of `name` (at most 12 characters), or the empty slot where it
+// belongs.
+NameSlot* FindSlot(std::string_view name) {
+  const size_t mask = tree.slots.size() - 1;
+  size_t at = static_cast<size_t>(NameHash(name)) & mask;
+  while (true) {
+    NameSlot& slot = tree.slots[at];
+    if (slot.state == kEmpty || SlotHolds(slot, name)) return &slot;
+    at = (at + 1) & mask;
+  }
+}
+
+void GrowSlots() {
+  std::vector<NameSlot> old = std::move(tree.slots);
+  tree.slots.assign(old.empty() ? 1024 : old.size() * 2, NameSlot{});
+  for (const NameSlot& slot : old) {
+    if (slot.state != kEmpty) *FindSlot(std::string_view(slot.name, slot.length)) = slot;
+  }
+}
+
+// A slot for `name` that is not yet in the index, filled with the name.
+NameSlot* NewSlot(std::string_view name) {
+  // At most half full, so that probes stay short.
+  if ((tree.used_slots + 1) * 2 > tree.slots.size()) GrowSlots();
+  NameSlot* slot = FindSlot(name);
+  std::memcpy(slot->name, name.data(), name.size());
+  slot->length = static_cast<uint8_t>(name.size());
+  ++tree.used_slots;
+  return slot;
+}
 
 // Memory held back while the log is read and given up when an allocation
 // fails, so that the memory message and the end of the run can still allocate.
@@ -55,7 +122,15 @@ void ShowMemoryAvailable() {
   TextColor(10);
   ConsoleWrite("Memory Available: ");
   TextColor(15);
-  ConsoleWrite(GroupedNumber(static_cast<double>(HostMemoryAvailable()), 7, 0));
+  // The figure changes a few times a second at most: formatted only then.
+  static int64_t shown_bytes = -1;
+  static std::string shown_text;
+  const int64_t bytes = HostMemoryAvailable();
+  if (bytes != shown_bytes) {
+    shown_text = GroupedNumber(static_cast<double>(bytes), 7, 0);
+    shown_bytes = bytes;
+  }
+  ConsoleWrite(shown_text);
   ConsoleWriteLine(" Bytes");
 }
 
@@ -64,11 +139,11 @@ void ShowMemoryAvailable() {
 void AddDownload(std::string_view date, std::string_view time, std::string_view name, int count) {
   date = date.substr(0, 16);
   time = time.substr(0, 5);
-  name = name.substr(0, 12);
+  name = name.substr(0, kNameMax);
 
-  auto found = tree.nodes.find(name);
-  if (found != tree.nodes.end()) {
-    CountNode& node = found->second;
+  NameSlot* slot = tree.slots.empty() ? nullptr : FindSlot(name);
+  if (slot != nullptr && slot->state == kCounted) {
+    CountNode& node = tree.nodes[slot->index];
     node.LastDate.assign(date);
     node.LastTime.assign(time);
     if (count > 0) {
@@ -76,10 +151,20 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     }
     return;
   }
+  const bool disk_list_same = tree.disk_files_seen == DiskFileList.entries.size() &&
+                              tree.disk_files_data == DiskFileList.entries.data();
+  if (slot != nullptr && slot->state == kNotOnDisk && disk_list_same) return;
 
   const std::string key(name);
   const DiskFileEntry* entry = FindDiskFile(key);
-  if (entry == nullptr) return;  // not in a download folder: not counted
+  if (entry == nullptr) {
+    // Not in a download folder: not counted, and not looked up again while
+    // the list of download folder files stays as it is.
+    if (slot == nullptr || slot->state == kEmpty) NewSlot(name)->state = kNotOnDisk;
+    tree.disk_files_seen = DiskFileList.entries.size();
+    tree.disk_files_data = DiskFileList.entries.data();
+    return;
+  }
 
   ShowMemoryAvailable();
   if (tree.fail_after_nodes >= 0 &&
@@ -87,20 +172,23 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     CountTreeOutOfMemory();
   }
 
-  CountNode node;
+  CountNode& node = tree.nodes.emplace_back();
   node.LastDate.assign(date);
   node.LastTime.assign(time);
   node.FileName = key;
   node.Count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
   node.DiskDate = Cut(entry->DiskDate, 8);
   node.OnDisk = true;
-  tree.nodes.emplace(key, std::move(node));
+  NameSlot* added = slot != nullptr && slot->state == kNotOnDisk ? slot : NewSlot(name);
+  added->state = kCounted;
+  added->index = static_cast<uint32_t>(tree.nodes.size() - 1);
   tree.ordered_valid = false;
 }
 
 const CountNode* FindCountNode(std::string_view name) {
-  auto found = tree.nodes.find(name);
-  return found == tree.nodes.end() ? nullptr : &found->second;
+  if (tree.slots.empty() || name.size() > kNameMax) return nullptr;
+  const NameSlot* slot = FindSlot(name);
+  return slot->state == kCounted ? &tree.nodes[slot->index] : nullptr;
 }
 
 size_t CountTreeSize() {
@@ -111,7 +199,7 @@ std::vector<const CountNode*> CountTreeInOrder() {
   if (!tree.ordered_valid) {
     tree.ordered.clear();
     tree.ordered.reserve(tree.nodes.size());
-    for (const auto& [name, node] : tree.nodes) tree.ordered.push_back(&node);
+    for (const CountNode& node : tree.nodes) tree.ordered.push_back(&node);
     // std::string compares its bytes as unsigned characters, a prefix first:
     // exactly the order of names the database and its search rely on.
     std::sort(tree.ordered.begin(), tree.ordered.end(),
@@ -154,6 +242,11 @@ void CountTreeFailAfterNodes(int n) {
 void ResetCountTree() {
   RemoveOutOfMemoryHandler();
   tree.nodes.clear();
+  tree.slots.clear();
+  tree.slots.shrink_to_fit();
+  tree.used_slots = 0;
+  tree.disk_files_seen = 0;
+  tree.disk_files_data = nullptr;
   tree.ordered.clear();
   tree.ordered_valid = true;
   tree.fail_after_nodes = -1;

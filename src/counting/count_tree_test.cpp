@@ -275,3 +275,19 @@ TEST_F(CountTreeTest, MemoryMessageLinesBellAndCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A log line cut short can carry no file name at all, and lookups may ask for
+// names longer than a node holds: neither may touch memory it does not own.
+TEST_F(CountTreeTest, EmptyAndOverlongNamesAreHandledSafely) {
+  AddDiskFile("A.ZIP", "95/03/01");
+  AddDownload("03-14-95", "10:00", "", 1);
+  AddDownload("03-14-95", "10:00", "A.ZIP", 1);
+  EXPECT_EQ(FindCountNode(""), nullptr);
+  EXPECT_EQ(FindCountNode(std::string(40, 'A')), nullptr);
+  ASSERT_NE(FindCountNode("A.ZIP"), nullptr);
+  EXPECT_EQ(CountTreeSize(), 1u);
+}
+
+}  // namespace

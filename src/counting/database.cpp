@@ -1,5 +1,6 @@
 #include "counting/database.h"
 
+#include <source_location>
 #include <string>
 
 #include "console/console.h"
@@ -18,15 +19,29 @@ namespace {
 // Records gathered before one write (about 88 KB).
 constexpr size_t kRecordsPerBlock = 2048;
 
+// The database is written into this file beside OUTFILE and renamed over it
+// only when complete, so that a run that dies while writing leaves the earlier
+// database whole (an emptied or half-written OUTFILE would make the next run
+// take the wrong kind of download pass).
+std::string WorkName() { return RunConfig.OutFile + ".$$$"; }
+
+// Closes and deletes the work file, then stops the run with `error`.
+[[noreturn]] void FailDatabase(int error,
+                               std::source_location where = std::source_location::current()) {
+  DiscardDatabaseWork();
+  RunTimeError(error, where);
+}
+
 // Writes the pending records in one block at their place in the file.
 void FlushPending() {
   if (Database.pending.empty()) return;
-  RecordFileSeek(&Database.file, Database.pending_first);
+  const int seek_error = RecordFileTrySeek(&Database.file, Database.pending_first);
+  if (seek_error != 0) FailDatabase(seek_error);
   const int32_t count = static_cast<int32_t>(Database.pending.size());
   int32_t written = 0;
   const int error = HostWrite(Database.file.handle, Database.pending.data(), count, &written);
-  if (error != 0) RunTimeError(error);
-  if (written != count) RunTimeError(kRecordWriteError);
+  if (error != 0) FailDatabase(error);
+  if (written != count) FailDatabase(kRecordWriteError);
   Database.pending.clear();
   Database.pending_first = Database.next_record;
 }
@@ -52,7 +67,7 @@ void ShowProgressLine(const DownloadRecord& record) {
 
 void CreateDatabase() {
   Database.pending.clear();
-  RecordFileCreate(&Database.file, RunConfig.OutFile, kDownloadRecordSize);
+  RecordFileCreate(&Database.file, WorkName(), kDownloadRecordSize);
   Database.open = true;
   Database.next_record = RecordFileSize(&Database.file);
   Database.pending_first = Database.next_record;
@@ -88,8 +103,26 @@ int WriteDownloadRecords() {
 void CloseDatabase() {
   if (!Database.open) return;
   FlushPending();
+  const int sync_error = HostSync(Database.file.handle);
+  if (sync_error != 0) FailDatabase(sync_error);
+  const int close_error = RecordFileTryClose(&Database.file);
   Database.open = false;
-  RecordFileClose(&Database.file);
+  if (close_error != 0) {
+    HostDelete(WorkName());
+    RunTimeError(close_error);
+  }
+  const int replace_error = HostReplace(WorkName(), RunConfig.OutFile);
+  if (replace_error != 0) {
+    HostDelete(WorkName());
+    RunTimeError(replace_error);
+  }
+}
+
+void DiscardDatabaseWork() {
+  if (!Database.open) return;
+  Database.open = false;
+  RecordFileTryClose(&Database.file);
+  HostDelete(WorkName());  // a failure leaves an empty work file, emptied again next run
 }
 
 void ResetDatabase() {

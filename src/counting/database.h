@@ -1,11 +1,14 @@
 // The download database: written anew from the count tree by every download
 // pass, as 43-byte records in ascending name order.
 //
-// The file named by OUTFILE is created (or emptied) before the log is read;
-// after the log, every qualifying node becomes one record. Records are
-// gathered in memory and written in large blocks; the file holds exactly the
-// records, nothing before, between or after them. A failure to create,
-// position or write the file stops the run with the run-time error report.
+// A work file beside OUTFILE (its name + ".$$$") is created (or emptied)
+// before the log is read; after the log, every qualifying node becomes one
+// record. Records are gathered in memory and written in large blocks; the file
+// holds exactly the records, nothing before, between or after them. Closing
+// syncs the work file and renames it over OUTFILE in one step, so OUTFILE is
+// always either the earlier database or the complete new one. A failure to
+// create, position, write or install the file deletes the work file and stops
+// the run with the run-time error report.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +29,7 @@ struct DatabaseState {
 };
 extern DatabaseState Database;
 
-// Creates the file named by RunConfig.OutFile, or empties it, as a file of
+// Creates the work file of RunConfig.OutFile, or empties it, as a file of
 // 43-byte records; the next record number becomes its size in records (0).
 void CreateDatabase();
 
@@ -45,8 +48,13 @@ bool RecordQualifies(const CountNode& node);
 // written since CreateDatabase.
 int WriteDownloadRecords();
 
-// Writes what is still pending and closes the file; nothing when it is not open.
+// Writes what is still pending, syncs and closes the work file and renames it
+// over RunConfig.OutFile; nothing when it is not open.
 void CloseDatabase();
+
+// Closes and deletes the work file of a pass that stops before its end (ESC,
+// a failure); OUTFILE keeps its earlier contents. Nothing when it is not open.
+void DiscardDatabaseWork();
 
 // Closes the file if open (ignoring errors) and forgets everything. For tests.
 void ResetDatabase();

@@ -330,6 +330,73 @@ TEST_F(DatabaseTest, FullDiskStopsTheRunWithTheWriteError) {
       testing::ExitedWithCode(101), "");
 }
 
+// The previous pass's database: three records of its own.
+const std::string kEarlierDatabase(43 * 3, 'x');
+
+TEST_F(DatabaseTest, OutfileKeepsTheEarlierDatabaseUntilTheNewOneIsComplete) {
+  {
+    std::ofstream old(RunConfig.OutFile, std::ios::binary);
+    old << kEarlierDatabase;
+  }
+  Download("A.ZIP", 2);
+  CreateDatabase();
+  EXPECT_EQ(FileBytes(), kEarlierDatabase) << "emptied before the log is read";
+  EXPECT_EQ(WriteDownloadRecords(), 1);
+  EXPECT_EQ(FileBytes(), kEarlierDatabase) << "half-written records installed";
+  CloseDatabase();
+  EXPECT_EQ(FileBytes(), RecordText({"A.ZIP", 2, "03-14-95", "21:07", "95/03/01", 0}));
+  EXPECT_FALSE(std::filesystem::exists(RunConfig.OutFile + ".$$$"));
+}
+
+TEST_F(DatabaseTest, StoppedPassLeavesTheEarlierDatabaseAndNoWorkFile) {
+  {
+    std::ofstream old(RunConfig.OutFile, std::ios::binary);
+    old << kEarlierDatabase;
+  }
+  Download("A.ZIP", 1);
+  CreateDatabase();
+  WriteDownloadRecords();
+  DiscardDatabaseWork();
+  EXPECT_FALSE(Database.open);
+  EXPECT_EQ(FileBytes(), kEarlierDatabase);
+  EXPECT_FALSE(std::filesystem::exists(RunConfig.OutFile + ".$$$"));
+}
+
+struct InstallFailureCase {
+  std::string what;
+  HostOp op;  // kCount: the disk is full from the first write on
+  int exit_code;
+};
+
+TEST_F(DatabaseTest, FailedWriteOrInstallLeavesTheEarlierDatabaseAndNoWorkFile) {
+  const InstallFailureCase cases[] = {
+      {"write error", HostOp::kWrite, 5},
+      {"full disk", HostOp::kCount, 101},
+      {"sync", HostOp::kSync, 5},
+      {"rename into place", HostOp::kReplace, 5},
+  };
+  Download("A.ZIP", 1);
+  for (const InstallFailureCase& c : cases) {
+    {
+      std::ofstream old(RunConfig.OutFile, std::ios::binary);
+      old << kEarlierDatabase;
+    }
+    EXPECT_EXIT(
+        {
+          if (c.op == HostOp::kCount) {
+            HostDiskFullAfter(1);
+          } else {
+            HostFailNth(c.op, 1, 5);
+          }
+          WriteAll();
+        },
+        testing::ExitedWithCode(c.exit_code), "")
+        << c.what;
+    EXPECT_EQ(FileBytes(), kEarlierDatabase) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(RunConfig.OutFile + ".$$$")) << c.what;
+  }
+}
+
 TEST_F(DatabaseTest, CreateInAMissingFolderIsPathNotFound) {
   RunConfig.OutFile = root_ + "/NOFOLDER/QUIBO.DAT";
   EXPECT_EXIT(CreateDatabase(), testing::ExitedWithCode(3), "");

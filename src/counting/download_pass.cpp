@@ -1,5 +1,6 @@
 #include "counting/download_pass.h"
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -24,7 +25,8 @@ DownloadPassState DownloadPassCounters;
 
 namespace {
 
-constexpr int kLogBufferSize = 10240;
+// Large reads: the log is read in a few hundred system calls, not thousands.
+constexpr int kLogBufferSize = 256 * 1024;
 constexpr double kBytesPerLogLine = 57.65;
 
 // The status window and the screen under it while the log is read.
@@ -105,6 +107,36 @@ void DrawBarCell(const std::string& percent, int foreground, int background, int
   TextBackground(0);
 }
 
+// The fields of one log line that the count tree takes, as views into the
+// line: split as SplitLogFields splits, stopping after the fifth field.
+struct LogLineFields {
+  std::string_view first, date, time, name;
+};
+
+LogLineFields SplitLogLine(std::string_view line) {
+  constexpr size_t kUsedFields = 5;
+  std::string_view f[kUsedFields];
+  size_t count = 0;
+  size_t i = 0;
+  while (i < line.size() && line[i] == ',') ++i;
+  while (i < line.size() && count < kUsedFields) {
+    const size_t comma = line.find(',', i);
+    if (comma == std::string_view::npos) {
+      f[count++] = line.substr(i);
+      break;
+    }
+    f[count++] = line.substr(i, comma - i);
+    i = comma;
+    while (i < line.size() && line[i] == ',') ++i;
+    if (i == line.size() && count < kUsedFields) f[count++] = std::string_view();
+  }
+  return LogLineFields{f[0], f[2], f[3], f[4]};
+}
+
+int LogLineCount(std::string_view first_field) {
+  return first_field.size() >= 2 && first_field[1] == 'D' ? 1 : 0;
+}
+
 [[noreturn]] void AbortPass() {
   TextColor(140);
   ConsoleMessage("Program Aborted!");
@@ -170,9 +202,9 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
     if (KeyPressed() && ReadKey() == 27) AbortPass();
     if (!ReadLineCapped(log, &line, 80)) break;
     ++lines;
-    const LogLine parsed = ParseLogLine(line);
+    const LogLineFields fields = SplitLogLine(line);
     if (s.window_shown) UpdateStatusWindow();
-    AddDownload(parsed.date, parsed.time, parsed.name, parsed.count);
+    AddDownload(fields.date, fields.time, fields.name, LogLineCount(fields.first));
   }
   RemoveOutOfMemoryHandler();
   ConsoleLog("Read " + std::to_string(lines) + " log lines, " + std::to_string(CountTreeSize()) +
@@ -202,14 +234,12 @@ std::vector<std::string> SplitLogFields(std::string_view line) {
 }
 
 LogLine ParseLogLine(std::string_view line) {
-  const std::vector<std::string> f = SplitLogFields(line);
-  auto field = [&f](size_t n) { return n <= f.size() ? f[n - 1] : std::string(); };
+  const LogLineFields f = SplitLogLine(line);
   LogLine out;
-  out.date = Cut(field(3), 16);
-  out.time = Cut(field(4), 5);
-  out.name = Cut(field(5), 12);
-  const std::string first = field(1);
-  out.count = first.size() >= 2 && first[1] == 'D' ? 1 : 0;
+  out.date = Cut(f.date, 16);
+  out.time = Cut(f.time, 5);
+  out.name = Cut(f.name, 12);
+  out.count = LogLineCount(f.first);
   return out;
 }
 
@@ -221,24 +251,38 @@ void UpdateStatusWindow() {
   TextColor(10);
   ConsoleWrite("Memory Available: ");
   TextColor(15);
-  ConsoleWriteLine(GroupedNumber(static_cast<double>(HostMemoryAvailable()), 7, 0) + " Bytes");
+  // The figure changes a few times a second at most: formatted only then.
+  static int64_t shown_bytes = -1;
+  static std::string shown_text;
+  const int64_t bytes = HostMemoryAvailable();
+  if (bytes != shown_bytes) {
+    shown_text = GroupedNumber(static_cast<double>(bytes), 7, 0) + " Bytes";
+    shown_bytes = bytes;
+  }
+  ConsoleWriteLine(shown_text);
   GoToXY(2, 3);
   TextColor(10);
   ConsoleWrite("Records Read: ");
   TextColor(15);
-  ConsoleWriteLine(std::to_string(s.RecordsRead));
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, s.RecordsRead);
+  ConsoleWriteLine(std::string_view(digits, static_cast<size_t>(written.ptr - digits)));
   ++s.RecordsRead;
 
-  // An estimate of 0 (a log of a few bytes) shows 0 instead of dividing by it.
-  const double p =
-      s.R == 0 ? 0.0 : static_cast<double>(s.R - s.RecordsRead) * 100.0 / static_cast<double>(s.R);
-  const std::string percent = PadLeft(RealText(p, 2, 0), 3);
+  // The percent left, shown beside the bar whenever a bar cell is drawn. An
+  // estimate of 0 (a log of a few bytes) shows 0 instead of dividing by it.
+  auto percent = [&s] {
+    const double p = s.R == 0 ? 0.0
+                              : static_cast<double>(s.R - s.RecordsRead) * 100.0 /
+                                    static_cast<double>(s.R);
+    return PadLeft(RealText(p, 2, 0), 3);
+  };
   if (s.R > 40) {
     // An estimate of 41 to 51 lines draws one cell per line.
     const long every = std::max(1L, s.R / 52);
-    if (s.RecordsRead % every == 0) DrawBarCell(percent, 14, 0, 2);
+    if (s.RecordsRead % every == 0) DrawBarCell(percent(), 14, 0, 2);
   } else if (s.R < 40) {
-    DrawBarCell(percent, 15, 4, 1);
+    DrawBarCell(percent(), 15, 4, 1);
   }
   if (s.BarColumn == s.R) Chime(30);
 }

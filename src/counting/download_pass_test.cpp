@@ -231,9 +231,10 @@ TEST_F(DownloadPassRunTest, EscapeEndsWith86LeavingThePassDue) {
   PushKey(27);
   EXPECT_EXIT(DownloadPass(), testing::ExitedWithCode(86), "");
   // The configuration file keeps its date, so the next run repeats the
-  // pass; the database was emptied when the pass began.
+  // pass; the database keeps the earlier records and no work file is left.
   EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
-  EXPECT_EQ(Size("Q.DB"), 0);
+  EXPECT_EQ(Size("Q.DB"), 43);
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/Q.DB.$$$"));
 }
 
 TEST_F(DownloadPassRunTest, NothingToWriteEndsWith0AndStampsTheConfiguration) {

@@ -33,6 +33,9 @@ constexpr size_t kShownNameMax = 12;
 constexpr std::string_view kWorkSuffix = ".$$$";
 
 char g_dir_buffer[kDirFileBufferSize];
+// The work file is written in large blocks: it is private until it replaces
+// the DIR file, and FinishDirFile writes out the rest and syncs it before that.
+char g_work_buffer[kDirFileBufferSize];
 
 bool EscPressed() {
   return KeyPressed() && ReadKey() == kEscKey;
@@ -55,11 +58,6 @@ bool EscPressed() {
 void CloseQuietly(TextFileRecord* file) {
   if (file->mode == TextMode::kInput || file->mode == TextMode::kOutput) TextClose(file);
   TextResult(file);
-}
-
-// Sends what waits in the work file's buffer to the file.
-void FlushWorkFile(TextFileRecord* work) {
-  TextFlush(work);
 }
 
 // The next line of the DIR file into `line`; false when the file is done.
@@ -88,7 +86,6 @@ void WriteMatchedBlock(DirFileState* state, const ListingBlock& block, bool tag_
   RestoreCursor();
   for (size_t i = 0; i < block.size(); ++i) {
     TextWriteLine(&state->work_file, block[i]);
-    FlushWorkFile(&state->work_file);
     const bool added_tag = tag_added && i + 1 == block.size();
     const int row = kBlockFirstRow + static_cast<int>(i);
     if (added_tag || row > kBlockLastShownRow) continue;
@@ -110,7 +107,6 @@ void ProcessBlock(DirFileState* state, ListingBlock* block) {
     WriteMatchedBlock(state, *block, added);
   } else {
     for (const std::string& line : *block) TextWriteLine(&state->work_file, line);
-    FlushWorkFile(&state->work_file);
   }
 }
 
@@ -123,6 +119,7 @@ void RewriteDirFile(const DirListEntry& entry) {
   state->line_buffer.clear();
 
   AssignShared(&state->work_file, state->work_name);
+  TextSetBuffer(&state->work_file, g_work_buffer, kDirFileBufferSize);
   TextRewrite(&state->work_file);
   int code = TextResult(&state->work_file);
   if (code != 0) OpenFailed(code, state->work_name, kExitWorkFileCreate);

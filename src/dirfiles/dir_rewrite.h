@@ -11,7 +11,8 @@
 #include "fileio/text_file.h"
 
 constexpr size_t kWorkFileNameMax = 80;
-constexpr int32_t kDirFileBufferSize = 1024;
+// The read buffer of a DIR file and the write buffer of its work file.
+constexpr int32_t kDirFileBufferSize = 64 * 1024;
 
 // The DIR file being rewritten and its work file.
 struct DirFileState {
