@@ -68,7 +68,9 @@ uint64_t NameHash(std::string_view name) {
 }
 
 bool SlotHolds(const NameSlot& slot, std::string_view name) {
-  return slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0;
+  // An empty name may have no data at all: nothing to compare.
+  return slot.length == name.size() &&
+         (name.empty() || std::memcmp(slot.name, name.data(), name.size()) == 0);
 }
 
 // The slot of `name` (at most 12 characters), or the empty slot where it
@@ -96,7 +98,7 @@ NameSlot* NewSlot(std::string_view name) {
   // At most half full, so that probes stay short.
   if ((tree.used_slots + 1) * 2 > tree.slots.size()) GrowSlots();
   NameSlot* slot = FindSlot(name);
-  std::memcpy(slot->name, name.data(), name.size());
+  if (!name.empty()) std::memcpy(slot->name, name.data(), name.size());
   slot->length = static_cast<uint8_t>(name.size());
   ++tree.used_slots;
   return slot;
