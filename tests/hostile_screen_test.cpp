@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "process.h"
+#include "terminal_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char kUtf8Locale[] = "C.UTF-8";
 const char kPrompt[] = "Do you Wish to [C]ontinue, [W]ithout Stripping, [Q]uit ?";
 const char kShellTitle[] = "SHELL-TITLE";
 // ESC ] 0 ; title BEL sets the title; ESC [ 2 J clears the screen.
@@ -31,55 +31,6 @@ const char kHostile[] = "\x1B]0;PWNED\x07\x1B[2J";
 // console's bell (it rings and writes nothing), like CR and LF it is a
 // control of the text channel, not a character.
 const char kHostileGlyphs[] = "\xE2\x86\x90]0;PWNED\xE2\x86\x90[2J";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/qhXXXXXX";
-    if (mkdtemp(name) != nullptr) path = name;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
-
-std::string FindTmux() {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/tmux";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-bool HaveUtf8Locale() {
-  const locale_t locale = newlocale(LC_CTYPE_MASK, kUtf8Locale, static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return false;
-  freelocale(locale);
-  return true;
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // A private tmux server with one detached 80x25 session, killed at the end.
 class Tmux {
@@ -162,12 +113,12 @@ TEST(HostileScreenTest, EscapeSequencesInBoardFilesShowAsGlyphsAndLeaveTheTermin
   const std::string rc = temp.path + "/rc";
   const std::string script = temp.path + "/run.sh";
   WriteFile(script, "export TERM=xterm-256color LC_ALL=" + std::string(kUtf8Locale) +
-                        " QUIBO_DRIVE_C=" + Quote(drive) + "\nprintf '\\033]0;" + kShellTitle +
-                        "\\007'\nsleep 0.3\n" + Quote(QuiboBinary()) +
-                        " 'C:\\PCB\\QUIBO.CFG' /CLEAR\necho $? > " + Quote(rc + ".tmp") +
-                        " && mv " + Quote(rc + ".tmp") + " " + Quote(rc) + "\nexec sleep 60\n");
+                        " QUIBO_DRIVE_C=" + QuoteForShell(drive) + "\nprintf '\\033]0;" + kShellTitle +
+                        "\\007'\nsleep 0.3\n" + QuoteForShell(QuiboBinary()) +
+                        " 'C:\\PCB\\QUIBO.CFG' /CLEAR\necho $? > " + QuoteForShell(rc + ".tmp") +
+                        " && mv " + QuoteForShell(rc + ".tmp") + " " + QuoteForShell(rc) + "\nexec sleep 60\n");
   Tmux tmux(tmux_binary);
-  ASSERT_TRUE(tmux.Start("sh " + Quote(script)));
+  ASSERT_TRUE(tmux.Start("sh " + QuoteForShell(script)));
 
   std::string screen;
   ASSERT_TRUE(WaitFor(

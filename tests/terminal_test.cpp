@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "process.h"
+#include "terminal_support.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ constexpr auto kEscInterval = std::chrono::milliseconds(100);
 constexpr auto kShowTimeout = std::chrono::seconds(10);
 constexpr auto kEndTimeout = std::chrono::seconds(15);
 
-const char kUtf8Locale[] = "C.UTF-8";
 const char kShellMarker[] = "SHELL LINE BEFORE THE RUN";
 const char kWarning[] = "Warning:  You are about to strip out the DOWNLOAD Count!";
 const char kPrompt[] = "Do you Wish to [C]ontinue, [W]ithout Stripping, [Q]uit ?";
@@ -43,33 +43,6 @@ constexpr int kYellow = 14;
 constexpr int kWhite = 15;
 
 // --- Files ------------------------------------------------------------------
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A fresh folder /tmp/qtXXXXXX (short: the board's records hold its paths),
-// removed with everything in it when the test ends.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/qtXXXXXX";
-    if (mkdtemp(name) != nullptr) path = name;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
 
 bool IsDirFileName(const std::string& name) {
   if (name == "UPLOAD") return true;
@@ -128,35 +101,6 @@ ProcessResult RunPlain(const std::string& dir, const std::vector<std::string>& s
 
 // --- The terminal, read back ------------------------------------------------
 
-std::string FindTmux() {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/tmux";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-bool HaveUtf8Locale() {
-  const locale_t locale = newlocale(LC_CTYPE_MASK, kUtf8Locale, static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return false;
-  freelocale(locale);
-  return true;
-}
-
-std::string QuoteForShell(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
