@@ -172,7 +172,7 @@ for ((k = 1; k <= kills; k++)); do
      ! cmp -s <(masked_bulletin "$copy/$bulletin") <(masked_bulletin "$reference/$bulletin"); then
     fail $k "the bulletin differs from the uninterrupted run's (delay ${delay_ns} ns)"
   fi
-  leftovers="$(cd "$copy" && find . -name '*.$$$')"
+  leftovers="$(cd "$copy" && find . \( -name '*.$$$' -o -name '*.NEW' \))"
   [ -z "$leftovers" ] || fail $k "work files left after the repeat run: $leftovers"
   if [ $failures -ge 20 ]; then
     echo "kill_test: stopping after $failures failures" >&2

@@ -17,6 +17,7 @@
 #include "bbs/directory_list.h"
 #include "counting/caller_log.h"
 #include "counting/confirm_strip.h"
+#include "counting/database.h"
 #include "counting/download_pass.h"
 #include "counting/download_record.h"
 #include "dirfiles/dir_rewrite.h"
@@ -105,6 +106,16 @@ void QuiboMain(int argc, char** argv) {
   ReadBoardConfiguration();
   StartCallerLog();
 
+  switch (RecoverDatabase()) {
+    case DatabaseRecovery::kInstalled:
+      ConsoleLog("Installed " + DatabaseReadyName() + ": the last run had finished its pass");
+      break;
+    case DatabaseRecovery::kDiscarded:
+      ConsoleLog("Deleted " + DatabaseReadyName() + ": the last run stopped before its pass was done");
+      break;
+    case DatabaseRecovery::kNothing:
+      break;
+  }
   DecideDatabaseMode(HostNow());
   ConsoleLog(std::string("Download pass: ") +
              (RunConfig.RecreateDatabase ? "recreate the database"

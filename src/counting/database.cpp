@@ -9,6 +9,8 @@
 #include "core/text.h"
 #include "counting/date_compare.h"
 #include "dirfiles/tag.h"
+#include "fileio/dos_file.h"
+#include "fileio/file_info.h"
 #include "fileio/runtime_error.h"
 #include "host/host_file.h"
 
@@ -19,10 +21,9 @@ namespace {
 // Records gathered before one write (about 88 KB).
 constexpr size_t kRecordsPerBlock = 2048;
 
-// The database is written into this file beside OUTFILE and renamed over it
-// only when complete, so that a run that dies while writing leaves the earlier
-// database whole (an emptied or half-written OUTFILE would make the next run
-// take the wrong kind of download pass).
+// The database is written into this file beside OUTFILE, so that a run that
+// dies while writing leaves the earlier database whole (an emptied or
+// half-written OUTFILE would make the next run take the wrong kind of pass).
 std::string WorkName() { return RunConfig.OutFile + ".$$$"; }
 
 // Closes and deletes the work file, then stops the run with `error`.
@@ -100,7 +101,7 @@ int WriteDownloadRecords() {
   return static_cast<int>(Database.records_written);
 }
 
-void CloseDatabase() {
+void CloseDatabase(const LocalDateTime& stamp) {
   if (!Database.open) return;
   FlushPending();
   const int sync_error = HostSync(Database.file.handle);
@@ -111,11 +112,34 @@ void CloseDatabase() {
     HostDelete(WorkName());
     RunTimeError(close_error);
   }
-  const int replace_error = HostReplace(WorkName(), RunConfig.OutFile);
-  if (replace_error != 0) {
+  SetFileStamp(WorkName(), stamp.month, stamp.day, stamp.year, stamp.hour, stamp.minute,
+               stamp.second);
+  const int ready_error = HostReplace(WorkName(), DatabaseReadyName());
+  if (ready_error != 0) {
     HostDelete(WorkName());
+    RunTimeError(ready_error);
+  }
+}
+
+void InstallDatabase() {
+  const int replace_error = HostReplace(DatabaseReadyName(), RunConfig.OutFile);
+  if (replace_error != 0) {
+    HostDelete(DatabaseReadyName());
     RunTimeError(replace_error);
   }
+}
+
+std::string DatabaseReadyName() { return RunConfig.OutFile + ".NEW"; }
+
+DatabaseRecovery RecoverDatabase() {
+  const double ready_date = FileDateNumber(DatabaseReadyName());
+  if (ready_date == 0) return DatabaseRecovery::kNothing;
+  if (ready_date == FileDateNumber(RunConfig.ConfigPath)) {
+    const int error = HostReplace(DatabaseReadyName(), RunConfig.OutFile);
+    if (error == 0) return DatabaseRecovery::kInstalled;
+  }
+  HostDelete(DatabaseReadyName());
+  return DatabaseRecovery::kDiscarded;
 }
 
 void DiscardDatabaseWork() {

@@ -4,19 +4,32 @@
 // A work file beside OUTFILE (its name + ".$$$") is created (or emptied)
 // before the log is read; after the log, every qualifying node becomes one
 // record. Records are gathered in memory and written in large blocks; the file
-// holds exactly the records, nothing before, between or after them. Closing
-// syncs the work file and renames it over OUTFILE in one step, so OUTFILE is
-// always either the earlier database or the complete new one. A failure to
-// create, position, write or install the file deletes the work file and stops
-// the run with the run-time error report.
+// holds exactly the records, nothing before, between or after them.
+//
+// Finishing the pass changes two files, the database and the date stamp of
+// the configuration file (which says that the pass is done), and a run may be
+// killed between any two steps. So the steps are:
+//   1. the work file is synced, closed, given the stamp time T, and renamed
+//      to the ready name (OUTFILE + ".NEW"): from now on it is complete;
+//   2. the configuration file is stamped with the same time T;
+//   3. the ready file is renamed over OUTFILE.
+// OUTFILE is always either the earlier database or the complete new one. A
+// run that finds a ready file at start-up (RecoverDatabase) knows from the
+// configuration file's stamp whether step 2 happened: if it did, the pass is
+// done and the ready file is installed; if not, the pass is still due and the
+// ready file is deleted, so that the pass runs again on the same inputs. A
+// failure to create, position, write or install a file deletes the file and
+// stops the run with the run-time error report.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "counting/count_tree.h"
 #include "counting/download_record.h"
 #include "fileio/record_file.h"
+#include "host/clock.h"
 
 struct DatabaseState {
   RecordFile file;
@@ -48,9 +61,23 @@ bool RecordQualifies(const CountNode& node);
 // written since CreateDatabase.
 int WriteDownloadRecords();
 
-// Writes what is still pending, syncs and closes the work file and renames it
-// over RunConfig.OutFile; nothing when it is not open.
-void CloseDatabase();
+// Writes what is still pending, syncs and closes the work file, stamps it
+// with `stamp` and renames it to DatabaseReadyName() (replacing a stale one);
+// nothing when it is not open.
+void CloseDatabase(const LocalDateTime& stamp);
+
+// Renames the ready file over RunConfig.OutFile.
+void InstallDatabase();
+
+// OUTFILE + ".NEW": a complete database waiting to be installed.
+std::string DatabaseReadyName();
+
+enum class DatabaseRecovery { kNothing, kInstalled, kDiscarded };
+// At start-up, after the configuration is read: a ready file left by a run
+// that stopped between closing its database and installing it is installed
+// when the configuration file carries the same date and time (the run had
+// stamped it), and deleted otherwise (the pass is still due).
+DatabaseRecovery RecoverDatabase();
 
 // Closes and deletes the work file of a pass that stops before its end (ESC,
 // a failure); OUTFILE keeps its earlier contents. Nothing when it is not open.

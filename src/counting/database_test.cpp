@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include "console/console_fixture.h"
 #include "core/run_state.h"
 #include "counting/count_tree.h"
+#include "fileio/dos_file.h"
+#include "fileio/file_info.h"
 #include "host/host_fault.h"
 
 namespace {
@@ -49,13 +52,21 @@ class DatabaseTest : public ConsoleTest {
     AddDownload(date, time, name, count);
   }
 
-  // Creates the database, writes the tree into it, closes it; answers the count.
+  // Closes the database and installs it, as the end of a pass does.
+  static void CloseAndInstall() {
+    CloseDatabase(kStamp);
+    InstallDatabase();
+  }
+
+  // Creates the database, writes the tree into it, installs it; answers the count.
   static int WriteAll() {
     CreateDatabase();
     const int written = WriteDownloadRecords();
-    CloseDatabase();
+    CloseAndInstall();
     return written;
   }
+
+  static constexpr LocalDateTime kStamp{2026, 12, 12, 4, 30, 18, 0};
 
   std::string FileBytes() const {
     std::ifstream in(RunConfig.OutFile, std::ios::binary);
@@ -288,7 +299,7 @@ TEST_F(DatabaseTest, CreateEmptiesAnExistingFileAndStartsAtRecordZero) {
   EXPECT_TRUE(Database.open);
   EXPECT_EQ(Database.next_record, 0);
   EXPECT_EQ(Database.records_written, 0);
-  CloseDatabase();
+  CloseAndInstall();
   EXPECT_FALSE(Database.open);
   EXPECT_EQ(FileBytes(), "");
 }
@@ -343,9 +354,61 @@ TEST_F(DatabaseTest, OutfileKeepsTheEarlierDatabaseUntilTheNewOneIsComplete) {
   EXPECT_EQ(FileBytes(), kEarlierDatabase) << "emptied before the log is read";
   EXPECT_EQ(WriteDownloadRecords(), 1);
   EXPECT_EQ(FileBytes(), kEarlierDatabase) << "half-written records installed";
-  CloseDatabase();
+  CloseDatabase(kStamp);
+  EXPECT_EQ(FileBytes(), kEarlierDatabase) << "installed before the pass was marked done";
+  EXPECT_EQ(FileDateNumber(DatabaseReadyName()), 20261212.043018);
+  InstallDatabase();
   EXPECT_EQ(FileBytes(), RecordText({"A.ZIP", 2, "03-14-95", "21:07", "95/03/01", 0}));
   EXPECT_FALSE(std::filesystem::exists(RunConfig.OutFile + ".$$$"));
+  EXPECT_FALSE(std::filesystem::exists(DatabaseReadyName()));
+}
+
+struct RecoveryCase {
+  std::string what;
+  bool ready;                   // a ready file was left
+  double config_stamp;          // the configuration file's date and time
+  DatabaseRecovery outcome;
+  bool installed;               // OUTFILE holds the ready file's records afterwards
+};
+
+// A run stopped between closing its database and installing it: the ready
+// file is installed only when the configuration file carries its stamp.
+TEST_F(DatabaseTest, RecoveryInstallsAReadyDatabaseOnlyWhenThePassWasMarkedDone) {
+  const RecoveryCase cases[] = {
+      {"no ready file", false, 20261212.043018, DatabaseRecovery::kNothing, false},
+      {"stamped: pass done", true, 20261212.043018, DatabaseRecovery::kInstalled, true},
+      {"not stamped: pass due", true, 20261211.220000, DatabaseRecovery::kDiscarded, false},
+      {"stamped two seconds off", true, 20261212.043020, DatabaseRecovery::kDiscarded, false},
+  };
+  RunConfig.ConfigPath = root_ + "/QUIBO.CFG";
+  const std::string ready_bytes = RecordText({"A.ZIP", 2, "03-14-95", "21:07", "95/03/01", 0});
+  for (const RecoveryCase& c : cases) {
+    {
+      std::ofstream old(RunConfig.OutFile, std::ios::binary);
+      old << kEarlierDatabase;
+      std::ofstream config(RunConfig.ConfigPath);
+      config << "config\n";
+    }
+    const auto stamp_of = [](double number) {
+      const int date = static_cast<int>(number);
+      const int time = static_cast<int>(std::lround((number - date) * 1000000));
+      return LocalDateTime{date / 10000, date / 100 % 100, date % 100,
+                           time / 10000, time / 100 % 100, time % 100, 0};
+    };
+    const LocalDateTime config_time = stamp_of(c.config_stamp);
+    SetFileStamp(RunConfig.ConfigPath, config_time.month, config_time.day, config_time.year,
+                 config_time.hour, config_time.minute, config_time.second);
+    if (c.ready) {
+      std::ofstream ready(DatabaseReadyName(), std::ios::binary);
+      ready << ready_bytes;
+      ready.close();
+      SetFileStamp(DatabaseReadyName(), kStamp.month, kStamp.day, kStamp.year, kStamp.hour,
+                   kStamp.minute, kStamp.second);
+    }
+    EXPECT_EQ(RecoverDatabase(), c.outcome) << c.what;
+    EXPECT_EQ(FileBytes(), c.installed ? ready_bytes : kEarlierDatabase) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(DatabaseReadyName())) << c.what;
+  }
 }
 
 TEST_F(DatabaseTest, StoppedPassLeavesTheEarlierDatabaseAndNoWorkFile) {
@@ -365,15 +428,17 @@ TEST_F(DatabaseTest, StoppedPassLeavesTheEarlierDatabaseAndNoWorkFile) {
 struct InstallFailureCase {
   std::string what;
   HostOp op;  // kCount: the disk is full from the first write on
+  int nth;    // which call of `op` fails
   int exit_code;
 };
 
 TEST_F(DatabaseTest, FailedWriteOrInstallLeavesTheEarlierDatabaseAndNoWorkFile) {
   const InstallFailureCase cases[] = {
-      {"write error", HostOp::kWrite, 5},
-      {"full disk", HostOp::kCount, 101},
-      {"sync", HostOp::kSync, 5},
-      {"rename into place", HostOp::kReplace, 5},
+      {"write error", HostOp::kWrite, 1, 5},
+      {"full disk", HostOp::kCount, 1, 101},
+      {"sync", HostOp::kSync, 1, 5},
+      {"rename of the complete work file", HostOp::kReplace, 1, 5},
+      {"rename into place", HostOp::kReplace, 2, 5},
   };
   Download("A.ZIP", 1);
   for (const InstallFailureCase& c : cases) {
@@ -386,7 +451,7 @@ TEST_F(DatabaseTest, FailedWriteOrInstallLeavesTheEarlierDatabaseAndNoWorkFile) 
           if (c.op == HostOp::kCount) {
             HostDiskFullAfter(1);
           } else {
-            HostFailNth(c.op, 1, 5);
+            HostFailNth(c.op, c.nth, 5);
           }
           WriteAll();
         },
@@ -394,6 +459,7 @@ TEST_F(DatabaseTest, FailedWriteOrInstallLeavesTheEarlierDatabaseAndNoWorkFile) 
         << c.what;
     EXPECT_EQ(FileBytes(), kEarlierDatabase) << c.what;
     EXPECT_FALSE(std::filesystem::exists(RunConfig.OutFile + ".$$$")) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(DatabaseReadyName())) << c.what;
   }
 }
 

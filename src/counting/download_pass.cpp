@@ -144,10 +144,15 @@ int LogLineCount(std::string_view first_field) {
   EndRun(kExitAbortInDownloadPass);
 }
 
-void StampConfigurationFile() {
+// Closes the database, marks the pass done by stamping the configuration
+// file with the database's own time, and installs the database (the order
+// the start-up recovery relies on; see database.h).
+void FinishDatabase() {
   const LocalDateTime now = HostNow();
+  CloseDatabase(now);
   SetFileStamp(RunConfig.ConfigPath, now.month, now.day, now.year, now.hour, now.minute,
                now.second);
+  InstallDatabase();
 }
 
 // Reads the whole log into the count tree under the status window.
@@ -309,8 +314,7 @@ void DownloadPass() {
 
   s.FilesWritten = WriteDownloadRecords();
   if (s.FilesWritten == 0) {
-    CloseDatabase();
-    StampConfigurationFile();
+    FinishDatabase();
     TextColor(14);
     ConsoleMessage("No New Records to update!");
     EndRun(kExitCompleted);
@@ -322,8 +326,7 @@ void DownloadPass() {
              " or more Downloads written to " + RunConfig.OutFile);
   TextClose(&log);
   TextResult(&log);
-  CloseDatabase();
-  StampConfigurationFile();
+  FinishDatabase();
 
   SetWindow(1, 1, kScreenColumns, kScreenRows);
   Delay(2000);  // a display wait: skipped in plain mode
