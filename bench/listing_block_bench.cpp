@@ -13,6 +13,7 @@
 #include "counting/database.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/tag.h"
+#include "host/clock.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ void BM_FindDownloadRecord(benchmark::State& state) {
   for (size_t i = 0; i < kNames; i += 2) AddDownload("03-01-94", "00:29", FileName(i), 1);
   CreateDatabase();
   WriteDownloadRecords();
-  CloseDatabase();
+  CloseDatabase(HostNow());
+  InstallDatabase();
   ForgetDownloadDatabase();
   std::vector<std::string> names;
   for (size_t i = 0; i < 4096; ++i) names.push_back(FileName((i * 7919) % kNames));
