@@ -34,7 +34,9 @@ struct ScreenState {
   int cursor_start = 6, cursor_end = 7;   // cursor shape; start 0x20 hides it
 };
 
-ScreenState& Screen();
+// The one screen of the process (defined in screen.cpp; use Screen()).
+extern ScreenState g_console_screen;
+inline ScreenState& Screen() { return g_console_screen; }
 // Blank screen, grey on black, whole-screen window, cursor at 1,1, shape 6-7;
 // empties the key queue and the concise log, silences the tone and zeroes the
 // bell count. Keeps the frontend mode and the output and input streams.

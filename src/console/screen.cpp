@@ -5,19 +5,17 @@
 #include "console/console.h"
 #include "console/console_state.h"
 
+ScreenState g_console_screen;
+
 namespace {
 
-ScreenState g_screen;
+ScreenState& g_screen = g_console_screen;
 
 constexpr int kHiddenCursorLine = 0x20;
 
 }  // namespace
 
 const std::string VersionText = std::string("QUIBO Ver 2.4") + '\xE1';
-
-ScreenState& Screen() {
-  return g_screen;
-}
 
 void ResetScreen() {
   g_screen = ScreenState{};

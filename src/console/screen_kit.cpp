@@ -13,11 +13,8 @@ bool OnScreen(int left, int top, int right, int bottom) {
 
 // Blanks columns [left, right] of a screen row in `attribute`.
 void BlankRow(int row, int left, int right, uint8_t attribute) {
-  for (int column = left; column <= right; ++column) {
-    ScreenCell& cell = Screen().cells[row - 1][column - 1];
-    cell.character = ' ';
-    cell.attribute = attribute;
-  }
+  ScreenCell* cells = Screen().cells[row - 1];
+  for (int column = left; column <= right; ++column) cells[column - 1] = ScreenCell{' ', attribute};
 }
 
 }  // namespace

@@ -140,13 +140,17 @@ int ScanDownloadFolder(const std::string& folder) {
   HostFindState search;
   HostFindData found;
   int error = HostFindFirst(path + "\\*.*", kAttrReadOnly | kAttrArchive, &search, &found);
+  // The count only grows, so its last drawing covers every earlier one: it is
+  // drawn every 256 files (enough to watch it climb) and once at the end.
+  constexpr int kFilesPerDrawing = 256;
   while (error == kDosOk) {
     AddDiskFile(Cut(found.name, 12), DiskDateText(found.dos_date));
     ++added;
     ++g_files_found;
-    ShowFilesFound();
+    if (g_files_found % kFilesPerDrawing == 0) ShowFilesFound();
     error = HostFindNext(&search, &found);
   }
+  if (added > 0 && g_files_found % kFilesPerDrawing != 0) ShowFilesFound();
   ConsoleLog("Scanned " + path + ": " + std::to_string(added) + " files");
   return added;
 }

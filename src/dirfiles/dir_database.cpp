@@ -1,6 +1,8 @@
 #include "dirfiles/dir_database.h"
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "core/run_state.h"
 #include "core/text.h"
@@ -13,6 +15,73 @@ namespace {
 constexpr size_t kMarkOffset = kDownloadRecordSize - 1;
 constexpr uint8_t kFoundMark = '*';
 
+using NameKey = DirDatabaseState::NameKey;
+
+// Packs a name of up to 15 bytes and its length into a key; false for a
+// longer name (no record's name is that long).
+bool MakeKey(std::string_view name, NameKey* key) {
+  if (name.size() > 15) return false;
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, name.data(), name.size());
+  bytes[15] = static_cast<unsigned char>(name.size());
+  std::memcpy(&key->low, bytes, 8);
+  std::memcpy(&key->high, bytes + 8, 8);
+  return true;
+}
+
+uint64_t KeyHash(const NameKey& key) {
+  uint64_t h = key.low ^ (key.high * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
+}
+
+// The key's two halves as numbers that compare as the names do: the bytes
+// in order (big-endian), zero padding after the name, and the length last,
+// so a name sorts after its own prefixes.
+std::pair<uint64_t, uint64_t> KeyOrder(const NameKey& key) {
+  return {__builtin_bswap64(key.low), __builtin_bswap64(key.high)};
+}
+
+// Builds the hash index when every name is short enough and the names
+// ascend strictly (as every pass writes them): a name is then either in one
+// record, which the search would find, or in none.
+void BuildIndex(DirDatabaseState* db) {
+  const size_t n = db->names.size();
+  if (n == 0 || n >= UINT32_MAX / 4) return;
+  for (size_t i = 1; i < n; ++i) {
+    if (!(db->names[i - 1] < db->names[i])) return;
+  }
+  db->keys.resize(n);
+  db->key_order.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (!MakeKey(db->names[i], &db->keys[i])) return;
+    db->key_order[i] = KeyOrder(db->keys[i]);
+  }
+  size_t size = 16;
+  while (size < 2 * n) size *= 2;
+  db->slots.assign(size, 0);
+  const size_t mask = size - 1;
+  for (size_t i = 0; i < n; ++i) {
+    size_t slot = KeyHash(db->keys[i]) & mask;
+    while (db->slots[slot] != 0) slot = (slot + 1) & mask;
+    db->slots[slot] = static_cast<uint32_t>(i + 1);
+  }
+  db->indexed = true;
+}
+
+// The record holding `name` (packed as `key`) through the index, or -1.
+int64_t IndexedRecord(const DirDatabaseState& db, const NameKey& key) {
+  const size_t mask = db.slots.size() - 1;
+  for (size_t slot = KeyHash(key) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t entry = db.slots[slot];
+    if (entry == 0) return -1;
+    if (db.keys[entry - 1] == key) return entry - 1;
+  }
+}
+
 // Reads every record of the database file into the memory copy.
 void LoadDatabase() {
   DirDatabaseState& db = DirDatabase;
@@ -22,14 +91,15 @@ void LoadDatabase() {
   RecordFileOpen(&file, RunConfig.OutFile, kDownloadRecordSize, 0);
   const int64_t count = RecordFileSize(&file);
   db.records.resize(static_cast<size_t>(count));
+  RecordFileReadMany(&file, db.records.data(), count);
+  RecordFileClose(&file);
   db.names.reserve(static_cast<size_t>(count));
-  for (DownloadRecordBytes& bytes : db.records) {
-    RecordFileRead(&file, bytes.data());
+  for (const DownloadRecordBytes& bytes : db.records) {
     std::string name = DecodeDownloadRecord(bytes).FileName;
     db.names.push_back(TrimBlanks(name));
   }
-  RecordFileClose(&file);
   db.loaded = true;
+  BuildIndex(&db);
 }
 
 // Sets the Mark byte of record `n` in memory and writes the record back.
@@ -52,6 +122,32 @@ bool FindDownloadRecord(std::string_view name) {
   db.record_buffer = DownloadRecord{};
   db.matched = false;
   if (db.records.empty()) return false;
+  NameKey key;
+  if (db.indexed && MakeKey(name, &key)) {
+    const int64_t found = IndexedRecord(db, key);
+    if (found >= 0) {
+      db.record_buffer = DecodeDownloadRecord(db.records[static_cast<size_t>(found)]);
+      db.matched = true;
+      if (RunConfig.MarkFoundRecords) MarkRecord(static_cast<size_t>(found));
+      return true;
+    }
+    // A name that is not there: the record buffer holds the last record the
+    // search compares, found over the packed keys (the same order).
+    const std::pair<uint64_t, uint64_t> order = KeyOrder(key);
+    int64_t lo = 0;
+    int64_t hi = static_cast<int64_t>(db.records.size()) - 1;
+    size_t mid = 0;
+    do {
+      mid = static_cast<size_t>((lo + hi) / 2);
+      if (order < db.key_order[mid]) {
+        hi = static_cast<int64_t>(mid) - 1;
+      } else {
+        lo = static_cast<int64_t>(mid) + 1;
+      }
+    } while (hi >= lo);
+    db.record_buffer = DecodeDownloadRecord(db.records[mid]);
+    return false;
+  }
 
   int64_t lo = 0;
   int64_t hi = static_cast<int64_t>(db.records.size()) - 1;

@@ -12,6 +12,8 @@
 
 #include <string>
 #include <string_view>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "counting/download_record.h"
@@ -20,6 +22,17 @@ struct DirDatabaseState {
   bool loaded = false;
   std::vector<DownloadRecordBytes> records;  // the file's records, in file order
   std::vector<std::string> names;            // each record's name without outer blanks
+  // When the names ascend strictly, a hash index of them: each name packed
+  // with its length into 16 bytes, and an open-addressing table of record
+  // number + 1 (0 is an empty slot; its size is a power of two).
+  bool indexed = false;
+  struct NameKey {
+    uint64_t low = 0, high = 0;
+    bool operator==(const NameKey&) const = default;
+  };
+  std::vector<NameKey> keys;
+  std::vector<std::pair<uint64_t, uint64_t>> key_order;  // keys as ordered numbers
+  std::vector<uint32_t> slots;
   // The record buffer: the record compared last (43 zero bytes before the
   // first probe of a lookup). After a match, the record found.
   DownloadRecord record_buffer;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -90,6 +91,30 @@ TEST_F(DirDatabaseTest, SortedDatabaseFindsExactlyTheStoredNames) {
     EXPECT_EQ(DirDatabase.record_buffer.FileName, n);
   }
   for (const std::string& n : absent) EXPECT_FALSE(FindDownloadRecord(n)) << n;
+}
+
+// Large sorted databases are looked up through a hash index, which must give
+// the search's answers; a repeated name turns the index off.
+TEST_F(DirDatabaseTest, LargeAndRepeatedNamesGiveTheAnswersOfASearchOfTheFile) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.%s", i * 7, i % 3 == 0 ? "ZIP" : "A");
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> absent = {"F00001.ZIP", "F00007.ZI", "F", "F00000.ZIPX",
+                                           "F00000.ZIP ", "123456789012345678"};
+  WriteDatabase(Records(names));
+  ExpectSameAsFileSearch(names, absent);
+  EXPECT_TRUE(DirDatabase.indexed);
+
+  ForgetDownloadDatabase();
+  std::vector<std::string> repeated = names;
+  repeated.insert(repeated.begin() + 1500, repeated[1500]);
+  WriteDatabase(Records(repeated));
+  ExpectSameAsFileSearch(repeated, absent);
+  EXPECT_FALSE(DirDatabase.indexed);
 }
 
 TEST_F(DirDatabaseTest, UnsortedDatabaseGivesTheAnswersOfASearchOfTheFile) {

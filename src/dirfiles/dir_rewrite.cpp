@@ -29,7 +29,6 @@ constexpr int kBlockClearedRows = 6;
 constexpr int kBlockLastShownRow = 23;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kSecondsShown = 59.0;
-constexpr size_t kShownNameMax = 12;
 constexpr std::string_view kWorkSuffix = ".$$$";
 
 char g_dir_buffer[kDirFileBufferSize];
@@ -67,12 +66,6 @@ bool NextLine(TextFileRecord* dir, std::string* line) {
 
 bool StartsBlock(const std::string& line) {
   return !line.empty() && InFileNameStartSet(static_cast<unsigned char>(line[0]));
-}
-
-// The characters of the path after its last "\" or "/".
-std::string LastComponent(std::string_view path) {
-  const size_t separator = path.find_last_of("\\/");
-  return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
 // Writes a matched block to the work file, line by line, and shows it from
@@ -204,103 +197,6 @@ std::string DirLineForScreen(std::string_view line) {
   return shown;
 }
 
-void ShowDirPassStatus() {
-  const DirFileState& state = CurrentDirFile;
-  TextBackground(0);
-
-  GoToXY(1, 21);
-  TextColor(15);
-  ConsoleWrite("Press ");
-  TextColor(140);
-  TextBackground(1);
-  ConsoleWrite("<ESC>");
-  TextColor(15);
-  TextBackground(0);
-  ConsoleWriteLine(" to Abort");
-
-  GoToXY(1, 22);
-  TextColor(10);
-  ConsoleWrite("Elapsed Time : ");
-  TextColor(15);
-  if (Driver.ElapsedSeconds <= kSecondsShown) {
-    ConsoleWrite(std::to_string(std::lround(Driver.ElapsedSeconds)) + " Seconds");
-  } else {
-    ConsoleWrite(RealText(DirPass.ElapsedMinutes, 5, 2) + " Min(s)");
-  }
-  ClearToEndOfLine();
-
-  GoToXY(1, 23);
-  TextColor(11);
-  ConsoleWrite("Updated (");
-  TextColor(13);
-  ConsoleWrite(WordText(DirPass.FileEntriesUpdated));
-  TextColor(11);
-  ConsoleWrite(") Entries in file -> ");
-  TextColor(15);
-  ConsoleWrite(Cut(LastComponent(state.dir_path), kShownNameMax));
-  ClearToEndOfLine();
-  GoToXY(46, 23);
-  TextColor(11);
-  ConsoleWrite("Total Dir Entries Updated : ");
-  TextColor(13);
-  ConsoleWrite(PadLeft(WordText(DirPass.TotalEntriesUpdated), 4));
-
-  GoToXY(1, 14);
-  TextColor(4);
-  ConsoleWrite("Current Dir File: ");
-  ClearToEndOfLine();
-  TextColor(15);
-  ConsoleWriteLine(state.description);
-
-  GoToXY(1, 15);
-  TextColor(10);
-  ConsoleWrite("Current Conference: ");
-  TextColor(15);
-  ConsoleWrite(ConferenceInfo.ConferenceName);
-  ClearToEndOfLine();
-  for (int row = 16; row <= 18; ++row) {
-    GoToXY(1, row);
-    ClearToEndOfLine();
-  }
-
-  GoToXY(1, 3);
-  TextColor(6);
-  ConsoleWriteLine("Filename      Size     Date     File Description");
-
-  std::string rule(kScreenColumns, '\xDF');
-  rule[13] = rule[22] = rule[31] = ' ';
-  GoToXY(1, 4);
-  TextColor(15);
-  ConsoleWriteLine(rule);
-
-  GoToXY(1, 11);
-  TextColor(2);
-  ConsoleWrite("Last File Action");
-  ClearToEndOfLine();
-
-  GoToXY(1, 12);
-  TextColor(14);
-  ConsoleWrite("Reading  : ");
-  TextColor(15);
-  ConsoleWrite(state.dir_path);
-  ClearToEndOfLine();
-
-  GoToXY(1, 13);
-  TextColor(14);
-  ConsoleWrite("# of Files Left to Match: ");
-  TextColor(15);
-  ConsoleWrite(IntText(DirPass.FilesLeftToMatch));
-  ClearToEndOfLine();
-
-  GoToXY(1, 1);
-  TextColor(10);
-  ConsoleWrite("Scanning work file for Match to: ");
-  ClearToEndOfLine();
-  TextColor(15);
-  RestoreCursor();
-  ConsoleWrite(state.current_name);
-  HideCursor();
-}
 
 void ResetDirPass() {
   DirFileState& state = CurrentDirFile;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "dirfiles/dir_pass_status.h"
 #include "fileio/text_file.h"
 
 constexpr size_t kWorkFileNameMax = 80;
@@ -38,9 +39,6 @@ extern DirFileState CurrentDirFile;
 //    file untouched, exit 82.
 void RewriteDirFiles();
 
-// Draws the status display of the pass from the current DIR file, the
-// conference name, the counters and the elapsed time.
-void ShowDirPassStatus();
 
 // Driver.ElapsedSeconds from the run's start (a day is added when the clock
 // passed midnight); past 59 seconds DirPass.ElapsedMinutes follows it.

@@ -62,6 +62,23 @@ int RecordFileTryRead(RecordFile* file, void* record) {
   return got == file->record_size ? 0 : kRecordReadError;
 }
 
+int RecordFileTryReadMany(RecordFile* file, void* records, int64_t count) {
+  if (file->handle == -1) return kRecordNotOpen;
+  constexpr int64_t kChunk = 1 << 20;
+  auto* at = static_cast<uint8_t*>(records);
+  int64_t left = count * file->record_size;
+  while (left > 0) {
+    const int32_t want = static_cast<int32_t>(left < kChunk ? left : kChunk);
+    int32_t got = 0;
+    const int error = HostRead(file->handle, at, want, &got);
+    if (error != 0) return error;
+    if (got != want) return kRecordReadError;
+    at += got;
+    left -= got;
+  }
+  return 0;
+}
+
 int RecordFileTryWrite(RecordFile* file, const void* record) {
   if (file->handle == -1) return kRecordNotOpen;
   int32_t written = 0;
@@ -107,6 +124,11 @@ void RecordFileSeek(RecordFile* file, int64_t n, std::source_location where) {
 
 void RecordFileRead(RecordFile* file, void* record, std::source_location where) {
   StopOnError(RecordFileTryRead(file, record), where);
+}
+
+void RecordFileReadMany(RecordFile* file, void* records, int64_t count,
+                        std::source_location where) {
+  StopOnError(RecordFileTryReadMany(file, records, count), where);
 }
 
 void RecordFileWrite(RecordFile* file, const void* record, std::source_location where) {

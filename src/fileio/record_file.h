@@ -35,6 +35,9 @@ int RecordFileTrySeek(RecordFile* file, int64_t n);
 // Reads one record at the current position into `record` (record_size bytes);
 // a missing or partial record gives 100.
 int RecordFileTryRead(RecordFile* file, void* record);
+// Reads `count` records at the current position into `records` (count *
+// record_size bytes) in a few large reads; a missing or partial record gives 100.
+int RecordFileTryReadMany(RecordFile* file, void* records, int64_t count);
 // Writes one record at the current position; a short write (full disk) gives 101.
 int RecordFileTryWrite(RecordFile* file, const void* record);
 // Cuts the file at the current position.
@@ -53,6 +56,8 @@ void RecordFileSeek(RecordFile* file, int64_t n,
                     std::source_location where = std::source_location::current());
 void RecordFileRead(RecordFile* file, void* record,
                     std::source_location where = std::source_location::current());
+void RecordFileReadMany(RecordFile* file, void* records, int64_t count,
+                        std::source_location where = std::source_location::current());
 void RecordFileWrite(RecordFile* file, const void* record,
                      std::source_location where = std::source_location::current());
 void RecordFileTruncate(RecordFile* file,

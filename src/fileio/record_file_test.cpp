@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fileio/fileio_test_util.h"
+#include "host/host_fault.h"
 #include "host/host_file.h"
 
 namespace {
@@ -77,6 +78,30 @@ TEST_F(RecordFileTest, PartialRecordsAndFailuresGiveCodes) {
   EXPECT_EQ(RecordFileTryWrite(&file, record), 29);
   RecordFileClose(&file);
   EXPECT_TRUE(Log().empty());  // no messages: the caller or the run-time error reports
+}
+
+// Reading many records at once: the whole span in large reads (a file larger
+// than one read), and the codes of a short file, a failed read, a closed file.
+TEST_F(RecordFileTest, ReadManyReadsEveryRecordOrGivesTheCode) {
+  constexpr int32_t kSize = 43;
+  constexpr int64_t kCount = 30000;  // 1.3 MB: more than one read
+  std::string bytes;
+  for (int64_t i = 0; i < kCount; ++i) bytes += Record(static_cast<char>('A' + i % 26), kSize);
+  WriteFile("MANY.DAT", bytes + "partial");
+
+  RecordFile file;
+  ASSERT_EQ(RecordFileTryOpen(&file, Path("MANY.DAT"), kSize, 0), 0);
+  std::string got(bytes.size(), '\0');
+  ASSERT_EQ(RecordFileTryReadMany(&file, got.data(), kCount), 0);
+  EXPECT_TRUE(got == bytes);
+  EXPECT_EQ(RecordFileTryReadMany(&file, got.data(), 1), kRecordReadError) << "partial record";
+  ASSERT_EQ(RecordFileTrySeek(&file, kCount - 2), 0);
+  EXPECT_EQ(RecordFileTryReadMany(&file, got.data(), 3), kRecordReadError) << "past the end";
+  ASSERT_EQ(RecordFileTrySeek(&file, 0), 0);
+  HostFailNth(HostOp::kRead, 1, 5);
+  EXPECT_EQ(RecordFileTryReadMany(&file, got.data(), kCount), 5) << "failed read";
+  ASSERT_EQ(RecordFileTryClose(&file), 0);
+  EXPECT_EQ(RecordFileTryReadMany(&file, got.data(), 1), kRecordNotOpen);
 }
 
 TEST_F(RecordFileTest, StoppingFormsEndWithTheErrorAsExitCode) {

@@ -68,8 +68,15 @@ LocalDateTime HostNow() {
   struct timeval tv;
   gettimeofday(&tv, nullptr);
   time_t secs = tv.tv_sec;
-  struct tm lt;
-  localtime_r(&secs, &lt);
+  // The local time of a second is worked out once (a run asks many times a
+  // second, and the conversion takes a lock and the zone rules).
+  static time_t cached_secs = -1;
+  static struct tm cached_tm;
+  if (secs != cached_secs) {
+    localtime_r(&secs, &cached_tm);
+    cached_secs = secs;
+  }
+  const struct tm& lt = cached_tm;
   LocalDateTime t;
   t.year = lt.tm_year + 1900;
   t.month = lt.tm_mon + 1;

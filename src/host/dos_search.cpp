@@ -1,6 +1,7 @@
 // Directory search (find first / find next) as a DOS program sees a Linux
 // folder: visible entries are those with valid 8.3 names, upper-cased.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -43,13 +44,14 @@ void SplitPattern(const std::string& pattern, std::string* folder, std::string* 
   *name = pattern.substr(cut);
 }
 
-// Fills `data` from the entry `path` (followed through symbolic links) whose
-// name is `shown`. False for entries the search does not show: anything but a
+// Fills `data` from the entry `name` of the folder open as `folder_fd`
+// (AT_FDCWD: `name` is a whole path), followed through symbolic links, shown
+// as `shown`. False for entries the search does not show: anything but a
 // regular file, and folders unless `attributes` asks for them.
-bool EntryData(const std::string& path, const std::string& shown, uint8_t attributes,
-               HostFindData* data) {
+bool EntryData(int folder_fd, const std::string& name, const std::string& shown,
+               uint8_t attributes, HostFindData* data) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (fstatat(folder_fd, name.c_str(), &st, 0) != 0) return false;
   const bool folder = S_ISDIR(st.st_mode);
   if (folder ? (attributes & kAttrDirectory) == 0 : !S_ISREG(st.st_mode)) return false;
   data->name = shown;
@@ -73,13 +75,13 @@ std::vector<HostFindData> ScanFolder(const std::string& folder, const std::strin
     std::string on_disk;
   };
   std::vector<Candidate> candidates;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const struct dirent* de = readdir(dir)) {
-      const std::string entry = de->d_name;
-      if (!IsDosShortName(entry) || !DosWildcardMatch(name_pattern, entry)) continue;
-      candidates.push_back({DosUpperCase(entry), entry});
-    }
-    closedir(dir);
+  std::vector<HostFindData> found;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return found;
+  while (const struct dirent* de = readdir(dir)) {
+    const std::string entry = de->d_name;
+    if (!IsDosShortName(entry) || !DosWildcardMatch(name_pattern, entry)) continue;
+    candidates.push_back({DosUpperCase(entry), entry});
   }
   // Names that differ only in case show once, as the entry that opening the
   // upper-case name would reach: the exact spelling, else the first in byte order.
@@ -88,13 +90,17 @@ std::vector<HostFindData> ScanFolder(const std::string& folder, const std::strin
     if ((a.on_disk == a.upper) != (b.on_disk == b.upper)) return a.on_disk == a.upper;
     return a.on_disk < b.on_disk;
   });
-  std::vector<HostFindData> found;
+  // Each entry is looked up in the open folder, not through its whole path.
+  const int folder_fd = dirfd(dir);
+  found.reserve(candidates.size());
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (i > 0 && candidates[i].upper == candidates[i - 1].upper) continue;
     HostFindData data;
-    if (EntryData(JoinPath(folder, candidates[i].on_disk), candidates[i].upper, attributes, &data))
+    if (EntryData(folder_fd, candidates[i].on_disk, candidates[i].upper, attributes, &data)) {
       found.push_back(data);
+    }
   }
+  closedir(dir);
   return found;
 }
 
@@ -126,7 +132,7 @@ int HostFindFirst(const std::string& pattern_in, uint8_t attributes, HostFindSta
     std::string entry;
     HostFindData one;
     if (LookUpEntry(folder, name, &entry) &&
-        EntryData(JoinPath(folder, entry), IsDosShortName(entry) ? DosUpperCase(entry) : entry,
+        EntryData(AT_FDCWD, JoinPath(folder, entry), IsDosShortName(entry) ? DosUpperCase(entry) : entry,
                   attributes, &one)) {
       state->found.push_back(one);
     }
