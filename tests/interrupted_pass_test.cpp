@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,18 @@ const char kBulletin[] = "PCB/GEN/HOTFILES";
 const char kConfig[] = "PCB/QUIBO.CFG";
 const char kCallerLog[] = "PCB/MAIN/CALLER";
 
+// The text with every "(HH:MM)" turned into "(--:--)".
+std::string MaskTimesOfDay(std::string text) {
+  const auto digit = [&text](size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+  for (size_t at = 0; at + 7 <= text.size(); ++at) {
+    if (text[at] == '(' && digit(at + 1) && digit(at + 2) && text[at + 3] == ':' &&
+        digit(at + 4) && digit(at + 5) && text[at + 6] == ')') {
+      text.replace(at + 1, 5, "--:--");
+    }
+  }
+  return text;
+}
+
 // Every regular file of the board but the caller log (relative path ->
 // bytes), the time of day in the bulletin's second line masked.
 std::map<std::string, std::string> BoardFiles(const TestBoard& board) {
@@ -32,9 +43,7 @@ std::map<std::string, std::string> BoardFiles(const TestBoard& board) {
     const std::string name = fs::relative(entry.path(), board.drive_c).string();
     if (name == kCallerLog || name == "board.env") continue;  // the env names its own folder
     std::string bytes = ReadFileBytes(entry.path().string());
-    if (name == kBulletin) {
-      bytes = std::regex_replace(bytes, std::regex(R"(\(\d\d:\d\d\))"), "(--:--)");
-    }
+    if (name == kBulletin) bytes = MaskTimesOfDay(bytes);
     files[name] = bytes;
   }
   return files;
