@@ -13,6 +13,7 @@
 #include "host/dos_time.h"
 #include "host/host_fault.h"
 #include "host/host_file.h"
+#include "host/preview_overlay.h"
 
 namespace {
 
@@ -49,14 +50,24 @@ void SplitPattern(const std::string& pattern, std::string* folder, std::string* 
 bool EntryData(const std::string& path, const std::string& shown, uint8_t attributes,
                HostFindData* data) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  OverlayEntry held;
+  if (OverlayHolds(path, &held)) {
+    // A file of the preview overlay: always a regular file.
+    if (!held.exists) return false;
+    st = {};
+    st.st_mode = S_IFREG | held.mode;
+    st.st_size = static_cast<off_t>(held.size);
+    st.st_mtim = held.mtime;
+  } else if (stat(path.c_str(), &st) != 0) {
+    return false;
+  }
   const bool folder = S_ISDIR(st.st_mode);
   if (folder ? (attributes & kAttrDirectory) == 0 : !S_ISREG(st.st_mode)) return false;
   data->name = shown;
   // DOS sizes are 32 bits; a larger file reads as the largest size.
   const uint64_t size = folder ? 0 : static_cast<uint64_t>(st.st_size);
   data->size = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
-  const DosDateTime dt = DosDateTimeFromUnix(static_cast<int64_t>(st.st_mtime));
+  const DosDateTime dt = DosDateTimeFromUnix(static_cast<int64_t>(st.st_mtim.tv_sec));
   data->dos_date = dt.date;
   data->dos_time = dt.time;
   data->attributes = 0;
@@ -73,13 +84,23 @@ std::vector<HostFindData> ScanFolder(const std::string& folder, const std::strin
     std::string on_disk;
   };
   std::vector<Candidate> candidates;
+  auto consider = [&](const std::string& entry) {
+    if (!IsDosShortName(entry) || !DosWildcardMatch(name_pattern, entry)) return;
+    candidates.push_back({DosUpperCase(entry), entry});
+  };
+  const bool overlay = PreviewOverlayActive();
+  OverlayEntry held;
   if (DIR* dir = opendir(folder.c_str())) {
     while (const struct dirent* de = readdir(dir)) {
       const std::string entry = de->d_name;
-      if (!IsDosShortName(entry) || !DosWildcardMatch(name_pattern, entry)) continue;
-      candidates.push_back({DosUpperCase(entry), entry});
+      // Entries the preview overlay holds are taken from it below.
+      if (overlay && OverlayHolds(JoinPath(folder, entry), &held)) continue;
+      consider(entry);
     }
     closedir(dir);
+  }
+  if (overlay) {
+    for (const std::string& entry : OverlayNamesIn(folder)) consider(entry);
   }
   // Names that differ only in case show once, as the entry that opening the
   // upper-case name would reach: the exact spelling, else the first in byte order.
