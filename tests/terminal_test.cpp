@@ -438,6 +438,45 @@ TEST_F(TerminalTest, ClearPromptShowsOnTheBannerScreenAndQuitRestoresTheShell) {
   EXPECT_TRUE(WorkFiles(board_.path).empty());
 }
 
+// --- A preview never takes the terminal over --------------------------------
+
+TEST_F(TerminalTest, PreviewAsksOnTheShellScreenAndWritesNothing) {
+  ASSERT_TRUE(MakeBoard(board_.path, {"--size", "small"}));
+  const std::map<std::string, std::string> dir_before = DirFiles(board_.path);
+  const std::string database = board_.path + "/QUIBO.DB";
+  const std::string database_before = ReadFile(database);
+  ASSERT_FALSE(dir_before.empty());
+
+  Tmux tmux(tmux_binary_);
+  ASSERT_TRUE(StartInTerminal(&tmux, scratch_.path, board_.path, {"/CLEAR", "/PREVIEW"}));
+  // The /CLEAR question waits for its answer as a line of the plain log, on
+  // the shell's own screen below the line written before the run.
+  std::string screen;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        screen = tmux.Capture(false);
+        return screen.find(kPrompt) != std::string::npos;
+      },
+      kShowTimeout))
+      << screen;
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  const size_t marker = screen.find(kShellMarker);
+  ASSERT_NE(marker, std::string::npos) << screen;
+  EXPECT_LT(marker, screen.find(kPrompt)) << screen;
+  EXPECT_EQ(screen.find(kBannerStart), std::string::npos) << screen;
+
+  tmux.SendKey("c");
+  tmux.SendKey("Enter");
+  ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch_.path) >= 0; }, kEndTimeout));
+  EXPECT_EQ(ExitCodeIn(scratch_.path), 0);
+  screen = tmux.Capture(false);
+  EXPECT_NE(screen.find("==== END OF PREVIEW ====\nEXIT:0\n"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  EXPECT_EQ(DirFiles(board_.path), dir_before);
+  EXPECT_EQ(ReadFile(database), database_before);
+  EXPECT_TRUE(WorkFiles(board_.path).empty());
+}
+
 // --- ESC aborts -------------------------------------------------------------
 
 struct EscCase {

@@ -199,8 +199,14 @@ void ConsolePresent();
 // Gives the terminal back as it was, then prints the concise log there
 // (terminal mode); flushes standard output. Safe to call more than once.
 void ConsoleShutdown();
-// ConsoleShutdown, then ends the process with `code`.
+// ConsoleShutdown, then the exit report (when one is set), then ends the
+// process with `code`.
 [[noreturn]] void ConsoleExit(int code);
+// A report printed at the very end of the process: after the display is given
+// back and the log printed, before the process ends. It gets the output
+// stream and the exit code. nullptr: none (the default).
+using ConsoleExitReport = void (*)(FILE* out, int code);
+void ConsoleSetExitReport(ConsoleExitReport report);
 
 // Code page 437 to UTF-8, each character as its Unicode glyph (control codes
 // 01h-1Fh as the PC shows them: 01h is U+263A and so on; 00h as a blank,

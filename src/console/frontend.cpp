@@ -13,6 +13,7 @@ namespace {
 
 ConsoleRuntime g_runtime;
 bool g_exit_hook_installed = false;
+ConsoleExitReport g_exit_report = nullptr;
 
 void ShutdownAtExit() {
   ConsoleShutdown();
@@ -146,8 +147,16 @@ void ConsoleShutdown() {
   std::fflush(OutputStream());
 }
 
+void ConsoleSetExitReport(ConsoleExitReport report) {
+  g_exit_report = report;
+}
+
 void ConsoleExit(int code) {
   ConsoleShutdown();
+  if (const ConsoleExitReport report = g_exit_report) {
+    g_exit_report = nullptr;  // printed once, whatever it calls
+    report(OutputStream(), code);
+  }
   std::fflush(nullptr);
   std::exit(code);
 }

@@ -1,4 +1,4 @@
-// The command line: the configuration path and the four switches.
+// The command line: the configuration path and the five switches.
 #pragma once
 
 #include <string>
@@ -14,8 +14,8 @@ enum class CommandLineKind {
 
 // Reads the arguments (without the program name) into RunConfig: the first one
 // is the configuration path (cut to 40 characters); every argument, the first
-// included, is upper-cased and compared exactly with "/DB", "/NEW", "/NOTAG"
-// and "/CLEAR"; others are ignored.
+// included, is upper-cased and compared exactly with "/DB", "/NEW", "/NOTAG",
+// "/CLEAR" and "/PREVIEW"; others are ignored.
 CommandLineKind ReadCommandLine(const std::vector<std::string>& args);
 
 // The short usage text of --help (one line per element).

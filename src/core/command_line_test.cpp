@@ -11,6 +11,7 @@ struct SwitchCase {
   CommandLineKind kind;
   std::string config_path;
   bool db, recreate, notag, clear;
+  bool preview;
 };
 
 class CommandLineTest : public testing::TestWithParam<SwitchCase> {
@@ -26,6 +27,7 @@ TEST_P(CommandLineTest, SetsPathAndFlags) {
   EXPECT_EQ(RunConfig.RecreateDatabase, c.recreate);
   EXPECT_EQ(RunConfig.OmitCredit, c.notag);
   EXPECT_EQ(RunConfig.StripCounts, c.clear);
+  EXPECT_EQ(RunConfig.Preview, c.preview);
   EXPECT_FALSE(RunConfig.UpdateDatabase);
 }
 
@@ -34,24 +36,29 @@ const std::string k45(45, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
     testing::Values(
-        SwitchCase{{}, CommandLineKind::kNoConfig, "", false, false, false, false},
-        SwitchCase{{"q.cfg"}, CommandLineKind::kRun, "q.cfg", false, false, false, false},
+        SwitchCase{{}, CommandLineKind::kNoConfig, "", false, false, false, false, false},
+        SwitchCase{{"q.cfg"}, CommandLineKind::kRun, "q.cfg", false, false, false, false, false},
         // Lower case switches match after upper-casing.
         SwitchCase{{"q.cfg", "/new", "/db"}, CommandLineKind::kRun, "q.cfg", true, true, false,
-                   false},
+                   false, false},
         SwitchCase{{"q.cfg", "/NoTag", "/CLEAR"}, CommandLineKind::kRun, "q.cfg", false, false,
-                   true, true},
+                   true, true, false},
+        SwitchCase{{"q.cfg", "/preview"}, CommandLineKind::kRun, "q.cfg", false, false, false,
+                   false, true},
         // The first argument is always the path, and is a switch too.
-        SwitchCase{{"/DB"}, CommandLineKind::kRun, "/DB", true, false, false, false},
+        SwitchCase{{"/DB"}, CommandLineKind::kRun, "/DB", true, false, false, false, false},
+        SwitchCase{{"/Preview", "/NEW"}, CommandLineKind::kRun, "/Preview", false, true, false,
+                   false, true},
         // Only exact matches count.
-        SwitchCase{{"q.cfg", "/DBX", "NEW", "-new", "/CLEAR "}, CommandLineKind::kRun, "q.cfg",
-                   false, false, false, false},
+        SwitchCase{{"q.cfg", "/DBX", "NEW", "-new", "/CLEAR ", "/PREV", "/PREVIEWS", "PREVIEW"},
+                   CommandLineKind::kRun, "q.cfg", false, false, false, false, false},
         // The path keeps its letter case and is cut to 40 characters.
         SwitchCase{{"C:\\Pcb\\" + k45}, CommandLineKind::kRun, ("C:\\Pcb\\" + k45).substr(0, 40),
-                   false, false, false, false},
-        SwitchCase{{"--help"}, CommandLineKind::kHelp, "", false, false, false, false},
-        SwitchCase{{"--version"}, CommandLineKind::kVersion, "", false, false, false, false},
+                   false, false, false, false, false},
+        SwitchCase{{"--help"}, CommandLineKind::kHelp, "", false, false, false, false, false},
+        SwitchCase{{"--version"}, CommandLineKind::kVersion, "", false, false, false, false,
+                   false},
         SwitchCase{{"--version", "/new"}, CommandLineKind::kRun, "--version", false, true, false,
-                   false}));
+                   false, false}));
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/day_time.h"
 #include "core/end_run.h"
 #include "core/exit_codes.h"
+#include "core/preview_report.h"
 #include "core/run_state.h"
 #include "bbs/board_config.h"
 #include "bbs/conference.h"
@@ -98,6 +99,8 @@ void QuiboMain(int argc, char** argv) {
     case CommandLineKind::kRun:
       break;
   }
+  // A preview is set up before any file is opened, so nothing reaches the disk.
+  if (RunConfig.Preview) StartPreview();
 
   TakeOverScreen();
   TextBackground(0);

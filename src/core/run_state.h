@@ -23,6 +23,7 @@ struct RunConfiguration {
   bool UpdateDatabase = false;    // the configuration file is older than today
   bool OmitCredit = false;        // /NOTAG
   bool StripCounts = false;       // /CLEAR
+  bool Preview = false;           // /PREVIEW: write nothing, report what would change
 
   // Run dates, set by the database mode decision.
   std::string TodayText;     // MM-DD-YYYY
@@ -87,6 +88,7 @@ struct DriverState {
   int ConferenceIndex = 0;  // 0-based position in ConferenceList
   bool download_pass_done = false;
   bool strip_quit = false;  // [Q]uit at the /CLEAR prompt: the database stays
+  std::vector<std::string> DirFilePaths;  // every DIR file the pass began, in order
 };
 extern DriverState Driver;
 

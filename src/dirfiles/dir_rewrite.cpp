@@ -105,6 +105,7 @@ void ProcessBlock(DirFileState* state, ListingBlock* block) {
 
 void RewriteDirFile(const DirListEntry& entry) {
   DirFileState* state = &CurrentDirFile;
+  Driver.DirFilePaths.push_back(entry.Path);
   state->dir_path = entry.Path;
   state->description = entry.Description;
   state->work_name = Cut(entry.Path + std::string(kWorkSuffix), kWorkFileNameMax);

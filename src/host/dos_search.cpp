@@ -14,6 +14,7 @@
 #include "host/dos_time.h"
 #include "host/host_fault.h"
 #include "host/host_file.h"
+#include "host/preview_overlay.h"
 
 namespace {
 
@@ -44,21 +45,33 @@ void SplitPattern(const std::string& pattern, std::string* folder, std::string* 
   *name = pattern.substr(cut);
 }
 
-// Fills `data` from the entry `name` of the folder open as `folder_fd`
-// (AT_FDCWD: `name` is a whole path), followed through symbolic links, shown
-// as `shown`. False for entries the search does not show: anything but a
-// regular file, and folders unless `attributes` asks for them.
-bool EntryData(int folder_fd, const std::string& name, const std::string& shown,
-               uint8_t attributes, HostFindData* data) {
+// Fills `data` from the entry `name` of `folder_path`, open as `folder_fd`
+// (or AT_FDCWD), followed through symbolic links, shown as `shown`. False for
+// entries the search does not show: anything but a regular file, and folders
+// unless `attributes` asks for them.
+bool EntryData(int folder_fd, const std::string& folder_path, const std::string& name,
+               const std::string& shown, uint8_t attributes, HostFindData* data) {
   struct stat st;
-  if (fstatat(folder_fd, name.c_str(), &st, 0) != 0) return false;
+  OverlayEntry held;
+  if (PreviewOverlayActive() && OverlayHolds(JoinPath(folder_path, name), &held)) {
+    // A file of the preview overlay: always a regular file.
+    if (!held.exists) return false;
+    st = {};
+    st.st_mode = S_IFREG | held.mode;
+    st.st_size = static_cast<off_t>(held.size);
+    st.st_mtim = held.mtime;
+  } else if (fstatat(folder_fd,
+                     folder_fd == AT_FDCWD ? JoinPath(folder_path, name).c_str() : name.c_str(), &st,
+                     0) != 0) {
+    return false;
+  }
   const bool folder = S_ISDIR(st.st_mode);
   if (folder ? (attributes & kAttrDirectory) == 0 : !S_ISREG(st.st_mode)) return false;
   data->name = shown;
   // DOS sizes are 32 bits; a larger file reads as the largest size.
   const uint64_t size = folder ? 0 : static_cast<uint64_t>(st.st_size);
   data->size = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
-  const DosDateTime dt = DosDateTimeFromUnix(static_cast<int64_t>(st.st_mtime));
+  const DosDateTime dt = DosDateTimeFromUnix(static_cast<int64_t>(st.st_mtim.tv_sec));
   data->dos_date = dt.date;
   data->dos_time = dt.time;
   data->attributes = 0;
@@ -76,12 +89,23 @@ std::vector<HostFindData> ScanFolder(const std::string& folder, const std::strin
   };
   std::vector<Candidate> candidates;
   std::vector<HostFindData> found;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return found;
-  while (const struct dirent* de = readdir(dir)) {
-    const std::string entry = de->d_name;
-    if (!IsDosShortName(entry) || !DosWildcardMatch(name_pattern, entry)) continue;
+  auto consider = [&](const std::string& entry) {
+    if (!IsDosShortName(entry) || !DosWildcardMatch(name_pattern, entry)) return;
     candidates.push_back({DosUpperCase(entry), entry});
+  };
+  const bool overlay = PreviewOverlayActive();
+  OverlayEntry held;
+  DIR* dir = opendir(folder.c_str());
+  if (dir != nullptr) {
+    while (const struct dirent* de = readdir(dir)) {
+      const std::string entry = de->d_name;
+      // Entries the preview overlay holds are taken from it below.
+      if (overlay && OverlayHolds(JoinPath(folder, entry), &held)) continue;
+      consider(entry);
+    }
+  }
+  if (overlay) {
+    for (const std::string& entry : OverlayNamesIn(folder)) consider(entry);
   }
   // Names that differ only in case show once, as the entry that opening the
   // upper-case name would reach: the exact spelling, else the first in byte order.
@@ -91,16 +115,17 @@ std::vector<HostFindData> ScanFolder(const std::string& folder, const std::strin
     return a.on_disk < b.on_disk;
   });
   // Each entry is looked up in the open folder, not through its whole path.
-  const int folder_fd = dirfd(dir);
+  const int folder_fd = dir != nullptr ? dirfd(dir) : AT_FDCWD;
   found.reserve(candidates.size());
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (i > 0 && candidates[i].upper == candidates[i - 1].upper) continue;
     HostFindData data;
-    if (EntryData(folder_fd, candidates[i].on_disk, candidates[i].upper, attributes, &data)) {
+    if (EntryData(folder_fd, folder, candidates[i].on_disk, candidates[i].upper, attributes,
+                  &data)) {
       found.push_back(data);
     }
   }
-  closedir(dir);
+  if (dir != nullptr) closedir(dir);
   return found;
 }
 
@@ -132,7 +157,7 @@ int HostFindFirst(const std::string& pattern_in, uint8_t attributes, HostFindSta
     std::string entry;
     HostFindData one;
     if (LookUpEntry(folder, name, &entry) &&
-        EntryData(AT_FDCWD, JoinPath(folder, entry), IsDosShortName(entry) ? DosUpperCase(entry) : entry,
+        EntryData(AT_FDCWD, folder, entry, IsDosShortName(entry) ? DosUpperCase(entry) : entry,
                   attributes, &one)) {
       state->found.push_back(one);
     }

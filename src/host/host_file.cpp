@@ -10,6 +10,7 @@
 
 #include "host/dos_time.h"
 #include "host/host_fault.h"
+#include "host/preview_overlay.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int HostOpen(const std::string& name, int access, int* handle) {
   }
   std::string path;
   if (const int err = HostResolvePath(name, &path)) return err;
+  if (PreviewOverlayActive()) return OverlayOpen(path, access, handle);
   int fd;
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
@@ -61,6 +63,7 @@ int HostCreate(const std::string& name, int* handle) {
   if (const int fault = HostFaultCheck(HostOp::kCreate)) return fault;
   std::string path;
   if (const int err = HostResolvePath(name, &path)) return err;
+  if (PreviewOverlayActive()) return OverlayCreate(path, handle);
   int fd;
   do {
     fd = open(path.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
@@ -75,6 +78,7 @@ int HostRead(int handle, void* buffer, int32_t count, int32_t* got) {
   if (const int fault = HostFaultCheck(HostOp::kRead)) return fault;
   if (handle < 0) return kDosBadHandle;
   if (count < 0) return kDosAccessDenied;
+  if (IsOverlayHandle(handle)) return OverlayRead(handle, buffer, count, got);
   char* out = static_cast<char*>(buffer);
   int32_t total = 0;
   while (total < count) {
@@ -97,6 +101,7 @@ int HostWrite(int handle, const void* buffer, int32_t count, int32_t* written) {
   if (handle < 0) return kDosBadHandle;
   if (count < 0) return kDosAccessDenied;
   if (HostDiskFull()) return kDosOk;
+  if (IsOverlayHandle(handle)) return OverlayWrite(handle, buffer, count, written);
   const char* in = static_cast<const char*>(buffer);
   int32_t total = 0;
   while (total < count) {
@@ -132,6 +137,7 @@ int HostSeek(int handle, int64_t offset, int method, int64_t* position) {
     default:
       return kDosInvalidFunction;
   }
+  if (IsOverlayHandle(handle)) return OverlaySeek(handle, offset, method, position);
   const off_t pos = lseek(handle, static_cast<off_t>(offset), whence);
   if (pos < 0) return LastError();
   *position = static_cast<int64_t>(pos);
@@ -141,6 +147,7 @@ int HostSeek(int handle, int64_t offset, int method, int64_t* position) {
 int HostClose(int handle) {
   if (const int fault = HostFaultCheck(HostOp::kClose)) return fault;
   if (handle < 0) return kDosBadHandle;
+  if (IsOverlayHandle(handle)) return OverlayClose(handle);
   // Linux releases the descriptor even when close reports EINTR, so it is
   // never retried.
   if (close(handle) != 0 && errno != EINTR) return LastError();
@@ -150,6 +157,7 @@ int HostClose(int handle) {
 int HostSync(int handle) {
   if (const int fault = HostFaultCheck(HostOp::kSync)) return fault;
   if (handle < 0) return kDosBadHandle;
+  if (IsOverlayHandle(handle)) return OverlaySync(handle);
   if (fsync(handle) != 0) return LastError();
   return kDosOk;
 }
@@ -158,6 +166,7 @@ int HostTruncate(int handle, int64_t size) {
   if (const int fault = HostFaultCheck(HostOp::kTruncate)) return fault;
   if (handle < 0) return kDosBadHandle;
   if (size < 0) return kDosAccessDenied;
+  if (IsOverlayHandle(handle)) return OverlayTruncate(handle, size);
   int rc;
   do {
     rc = ftruncate(handle, static_cast<off_t>(size));
@@ -169,8 +178,10 @@ int HostTruncate(int handle, int64_t size) {
 int HostSetFileTime(int handle, uint16_t dos_date, uint16_t dos_time) {
   if (const int fault = HostFaultCheck(HostOp::kSetTime)) return fault;
   if (handle < 0) return kDosBadHandle;
+  const time_t seconds = static_cast<time_t>(UnixFromDosDateTime(dos_date, dos_time));
+  if (IsOverlayHandle(handle)) return OverlaySetFileTime(handle, seconds);
   struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(UnixFromDosDateTime(dos_date, dos_time));
+  times[0].tv_sec = seconds;
   times[0].tv_nsec = 0;
   times[1] = times[0];
   if (futimens(handle, times) != 0) return LastError();

@@ -7,7 +7,9 @@
 // one of the codes below (errno values are mapped in one place, DosErrorFromErrno).
 //
 // This is the one place that calls the operating system for files. A fault
-// seam (host_fault.h) can make any call fail with a chosen DOS error.
+// seam (host_fault.h) can make any call fail with a chosen DOS error. With the
+// preview overlay on (preview_overlay.h), every call acts on the overlay and
+// nothing on the disk changes.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "host/file_copy.h"
 #include "host/host_fault.h"
 #include "host/host_file.h"
+#include "host/preview_overlay.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int HostDelete(const std::string& name) {
   if (const int fault = HostFaultCheck(HostOp::kDelete)) return fault;
   std::string path;
   if (const int err = HostResolvePath(name, &path)) return err;
+  if (PreviewOverlayActive()) return OverlayDelete(path);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return LastError();
   if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
@@ -59,6 +61,7 @@ int HostRename(const std::string& from, const std::string& to) {
   std::string to_path;
   if (const int err = HostResolvePath(from, &from_path)) return err;
   if (const int err = HostResolvePath(to, &to_path)) return err;
+  if (PreviewOverlayActive()) return OverlayRename(from_path, to_path);
   struct stat st;
   if (lstat(from_path.c_str(), &st) != 0) return LastError();
   // The target resolves in any letter case, so an existing file is found
@@ -73,6 +76,7 @@ int HostReplace(const std::string& from, const std::string& to) {
   std::string to_path;
   if (const int err = HostResolvePath(from, &from_path)) return err;
   if (const int err = HostResolvePath(to, &to_path)) return err;
+  if (PreviewOverlayActive()) return OverlayReplace(from_path, to_path);
   const int fd = open(from_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return LastError();
   struct stat mine;
@@ -111,6 +115,7 @@ int HostLinkOrCopy(const std::string& from, const std::string& to) {
   std::string to_path;
   if (const int err = HostResolvePath(from, &from_path)) return err;
   if (const int err = HostResolvePath(to, &to_path)) return err;
+  if (PreviewOverlayActive()) return OverlayLink(from_path, to_path);
   struct stat st;
   if (lstat(from_path.c_str(), &st) != 0) return LastError();
   if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
