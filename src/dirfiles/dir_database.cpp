@@ -22,6 +22,7 @@ void LoadDatabase() {
   RecordFileOpen(&file, RunConfig.OutFile, kDownloadRecordSize, 0);
   const int64_t count = RecordFileSize(&file);
   db.records.resize(static_cast<size_t>(count));
+  db.found.assign(static_cast<size_t>(count), 0);
   db.names.reserve(static_cast<size_t>(count));
   for (DownloadRecordBytes& bytes : db.records) {
     RecordFileRead(&file, bytes.data());
@@ -69,8 +70,21 @@ bool FindDownloadRecord(std::string_view name) {
 
   db.record_buffer = DecodeDownloadRecord(db.records[mid]);
   db.matched = db.names[mid] == name;
+  if (db.matched) db.found[mid] = 1;
   if (db.matched && RunConfig.MarkFoundRecords) MarkRecord(mid);
   return db.matched;
+}
+
+int64_t UnmatchedDatabaseRecords(size_t limit, std::vector<std::string>* first_names) {
+  const DirDatabaseState& db = DirDatabase;
+  first_names->clear();
+  int64_t unmatched = 0;
+  for (size_t i = 0; i < db.found.size(); ++i) {
+    if (db.found[i] != 0) continue;
+    ++unmatched;
+    if (first_names->size() < limit) first_names->push_back(db.names[i]);
+  }
+  return unmatched;
 }
 
 void ForgetDownloadDatabase() {
