@@ -437,6 +437,7 @@ bool CountModelDownloads(const ModelBoard& board, ModelLog* log, std::string* er
     return false;
   }
   log->size = static_cast<int64_t>(bytes.size());
+  std::set<std::string> missing;
   for (const std::string& line : TextLines(bytes, 80)) {
     ++log->lines;
     // Fields at commas: leading commas skipped, a run of commas is one
@@ -465,10 +466,15 @@ bool CountModelDownloads(const ModelBoard& board, ModelLog* log, std::string* er
       node->second.last_date = date;
       node->second.last_time = time;
       node->second.count = std::min<uint32_t>(65535, node->second.count + count);
+      log->downloads += count;
       continue;
     }
     auto disk = board.disk_dates.find(name);
-    if (disk == board.disk_dates.end()) continue;
+    if (disk == board.disk_dates.end()) {
+      if (!name.empty() && missing.insert(name).second) log->not_on_disk.push_back(name);
+      continue;
+    }
+    log->downloads += count;
     ModelNode fresh;
     fresh.last_date = date;
     fresh.last_time = time;
@@ -640,6 +646,7 @@ bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& recor
   std::map<std::string, const ModelRecord*> by_name;
   for (const ModelRecord& r : records) by_name[Trim(r.name)] = &r;
   int16_t left = static_cast<int16_t>(files_left);
+  std::map<std::string, std::set<std::string>> listed_in;  // name -> host paths
   for (const ModelConference& conference : board.conferences) {
     for (const std::string& dir_file : conference.dir_files) {
       if (left == 0) return true;
@@ -665,6 +672,10 @@ bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& recor
           block.push_back(lines[i++]);
         }
         const std::string name = BlockName(block[0]);
+        ++result->blocks_read;
+        std::set<std::string>& dirs = listed_in[name];
+        dirs.insert(host);
+        if (dirs.size() == 2) result->listed_in_several.insert(name);
         auto found = by_name.find(name);
         if (found != by_name.end()) {
           ++updated;
@@ -689,7 +700,9 @@ bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& recor
         }
         for (const std::string& line : block) out += line + "\r\n";
       }
+      ++result->files_read;
       if (updated > 0) {
+        ++result->files_rewritten;
         result->rewritten[host] = out;
         result->untouched.erase(host);
       } else if (result->rewritten.count(host) == 0) {

@@ -81,8 +81,12 @@ using ModelTree = std::map<std::string, ModelNode>;
 
 struct ModelLog {
   ModelTree tree;
-  int64_t size = 0;  // bytes of DOWNLOAD.TXT
-  long lines = 0;    // lines read
+  int64_t size = 0;    // bytes of DOWNLOAD.TXT
+  long lines = 0;      // lines read
+  long downloads = 0;  // download lines of files in the download folders
+  // The distinct non-empty names (cut to 12) in no download folder, in the
+  // order of their first line.
+  std::vector<std::string> not_on_disk;
 };
 
 // Reads DOWNLOAD.TXT and counts the downloads of files in the download folders.
@@ -142,6 +146,12 @@ struct ModelDirResult {
   std::set<std::string> untouched;
   unsigned total_updated = 0;
   std::set<std::string> matched_names;
+  // DIR files read, and those of them rewritten (a file read twice counts twice).
+  unsigned files_read = 0;
+  unsigned files_rewritten = 0;
+  unsigned blocks_read = 0;  // listing blocks in the DIR files read
+  // Listed file names found in two or more different DIR files (host paths).
+  std::set<std::string> listed_in_several;
 };
 
 // Runs the DIR-file pass over the board's conferences. `files_left` is the

@@ -429,6 +429,14 @@ TEST_F(TerminalTest, ClearPromptShowsOnTheBannerScreenAndQuitRestoresTheShell) {
   ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch_.path) >= 0; }, kEndTimeout));
   EXPECT_EQ(ExitCodeIn(scratch_.path), 0);
   ExpectShellScreenBack(&tmux, 0, "Program Completed Normally");
+  // The run summary follows the closing line on the shell's screen.
+  const std::string shell = tmux.Capture(false);
+  EXPECT_NE(shell.find("Program Completed Normally\n"
+                       "Summary: download log not read (no download pass in this run)\n"
+                       "Summary: no DIR file read\n"
+                       "EXIT:0\n"),
+            std::string::npos)
+      << shell;
 
   // Quit changes nothing: the database file stays, the DIR files are as
   // they were, and no work file is left.

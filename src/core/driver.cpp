@@ -56,6 +56,7 @@ void MeasureDatabase() {
   const int64_t records = RecordFileSize(&database);
   RecordFileClose(&database);
   DirPass.FilesLeftToMatch = static_cast<int16_t>(records);
+  RunTally.DatabaseRecords = records;
   ConsoleLog("Database " + RunConfig.OutFile + ": " + std::to_string(records) + " records");
 }
 
@@ -74,6 +75,7 @@ void ProcessConference() {
     // otherwise tag nothing, and a stale small count would stop the pass
     // before every record was found).
     DirPass.FilesLeftToMatch = static_cast<int16_t>(DownloadPassCounters.FilesWritten);
+    RunTally.DatabaseRecords = DownloadPassCounters.FilesWritten;
   }
   RewriteDirFiles();
 }

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "core/exit_codes.h"
 #include "core/run_state.h"
+#include "core/run_summary.h"
 #include "counting/caller_log.h"
 #include "counting/database.h"
 #include "fileio/runtime_error.h"
@@ -45,5 +46,6 @@ void EndRun(int code) {
       !RunConfig.OutFile.empty()) {
     HostDelete(RunConfig.OutFile);  // a failure is of no consequence here
   }
+  LogRunSummary();
   ConsoleExit(code);
 }

@@ -12,6 +12,8 @@
 //    completed /CLEAR run (not after [Q]uit) the database file deleted.
 //  - 91 (completed, but a DIR file was kept as it was): as zero, with the
 //    abnormal-end line instead and the database file never deleted.
+//  - Both 0 and 91 end with the run summary in the concise log (after the
+//    closing line).
 // Then the terminal is given back and the process exits with `code`.
 [[noreturn]] void EndRun(int code);
 

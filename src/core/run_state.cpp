@@ -8,6 +8,7 @@ std::vector<std::string> ConferenceList;
 DiskFileTable DiskFileList;
 DriverState Driver;
 DirPassCounters DirPass;
+RunTallies RunTally;
 
 void AddDiskFile(const std::string& name, const std::string& disk_date) {
   DiskFileList.entries.push_back(DiskFileEntry{name, disk_date});
@@ -26,5 +27,6 @@ void ResetRunState() {
   DiskFileList = DiskFileTable{};
   Driver = DriverState{};
   DirPass = DirPassCounters{};
+  RunTally = RunTallies{};
   ResetBoardLayout();
 }

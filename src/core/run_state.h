@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/listed_names.h"
+
 struct SavedArea;
 
 // The settings of one run: command-line flags and run dates, the keyword
@@ -100,6 +102,29 @@ struct DirPassCounters {
   double ElapsedMinutes = 0;
 };
 extern DirPassCounters DirPass;
+
+// What the run summary reports, gathered while the passes run (the database
+// records that no DIR file listed are read from the DIR pass's database copy
+// at the end instead).
+struct RunTallies {
+  // The download pass.
+  bool log_read = false;  // the download log was read in this run
+  int64_t LogLinesRead = 0;
+  int64_t DownloadsCounted = 0;  // download lines of files in a download folder
+  int64_t NamesNotOnDisk = 0;    // distinct non-empty log names in no download folder
+  std::vector<std::string> FirstNamesNotOnDisk;  // the first ten of them, in log order
+
+  // The directory file pass.
+  int64_t DatabaseRecords = 0;    // the records the DIR pass matches against
+  int64_t DirFilesRewritten = 0;  // replaced by their work file
+  int64_t DirFilesKept = 0;       // left as they were (failures included)
+  int64_t DirFilesFailed = 0;     // kept because a read or write failed
+  int64_t DirFilesBackedUp = 0;   // backed up before being replaced
+  std::unordered_map<std::string, uint32_t> dir_file_numbers;  // host path -> number
+  uint32_t current_dir_file = 0;  // the number of the DIR file being read
+  ListedNames listed_names;       // the names of the listing blocks read
+};
+extern RunTallies RunTally;
 
 // Back to the defaults of a fresh run (all of the above).
 void ResetRunState();

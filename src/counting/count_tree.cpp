@@ -11,6 +11,7 @@
 #include "core/exit_codes.h"
 #include "core/numbers.h"
 #include "core/run_state.h"
+#include "core/run_summary.h"
 #include "core/text.h"
 #include "host/memory.h"
 
@@ -150,6 +151,7 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     node.LastTime.assign(time);
     if (count > 0) {
       node.Count = static_cast<uint16_t>(std::min<int64_t>(65535, int64_t{node.Count} + count));
+      ++RunTally.DownloadsCounted;
     }
     return;
   }
@@ -162,7 +164,10 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   if (entry == nullptr) {
     // Not in a download folder: not counted, and not looked up again while
     // the list of download folder files stays as it is.
-    if (slot == nullptr || slot->state == kEmpty) NewSlot(name)->state = kNotOnDisk;
+    if (slot == nullptr || slot->state == kEmpty) {
+      NewSlot(name)->state = kNotOnDisk;
+      TallyNameNotOnDisk(name);
+    }
     tree.disk_files_seen = DiskFileList.entries.size();
     tree.disk_files_data = DiskFileList.entries.data();
     return;
@@ -181,7 +186,10 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   node.Count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
   node.DiskDate = Cut(entry->DiskDate, 8);
   node.OnDisk = true;
-  NameSlot* added = slot != nullptr && slot->state == kNotOnDisk ? slot : NewSlot(name);
+  if (count > 0) ++RunTally.DownloadsCounted;
+  const bool was_not_on_disk = slot != nullptr && slot->state == kNotOnDisk;
+  if (was_not_on_disk) UntallyNameNotOnDisk(name);
+  NameSlot* added = was_not_on_disk ? slot : NewSlot(name);
   added->state = kCounted;
   added->index = static_cast<uint32_t>(tree.nodes.size() - 1);
   tree.ordered_valid = false;

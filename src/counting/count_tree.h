@@ -26,6 +26,9 @@ struct CountNode {
 // Adds one log line: date (cut to 16), time (cut to 5), name (cut to 12) and
 // count (0 or 1). A known name takes the new date and time and adds the
 // count; a new name gets a node only when the file is in DiskFileList.
+// For the run summary, every counted download line adds to
+// RunTally.DownloadsCounted, and a new name in no download folder is tallied
+// (TallyNameNotOnDisk).
 void AddDownload(std::string_view date, std::string_view time, std::string_view name, int count);
 
 // The node of `name`, or nullptr.

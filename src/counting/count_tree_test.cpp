@@ -290,4 +290,34 @@ TEST_F(CountTreeTest, EmptyAndOverlongNamesAreHandledSafely) {
   EXPECT_EQ(CountTreeSize(), 1u);
 }
 
+// The run summary's figures: download lines of files on disk, and the
+// distinct names in no download folder in the order of their first line.
+TEST_F(CountTreeTest, TalliesDownloadsAndNamesInNoDownloadFolder) {
+  AddDiskFile("A.ZIP", "95/03/01");
+  const Line lines[] = {
+      {"03-14-95", "21:07", "A.ZIP", 1},
+      {"03-14-95", "21:08", "A.ZIP", 0},  // an upload line: no download
+      {"03-14-95", "21:09", "GONE.ZIP", 1},
+      {"03-14-95", "21:10", "", 1},  // no name at all
+      {"03-14-95", "21:11", "GONE.ZIP", 1},
+      {"03-14-95", "21:12", "LONGNAME.ZIPXX", 1},
+      {"03-14-95", "21:13", "LONGNAME.ZIPYY", 1},  // the same name when cut to 12
+      {"03-14-95", "21:14", "a.zip", 1},
+      {"03-14-95", "21:15", "A.ZIP", 1},
+  };
+  for (const Line& l : lines) AddDownload(l.date, l.time, l.name, l.count);
+  EXPECT_EQ(RunTally.DownloadsCounted, 2);
+  EXPECT_EQ(RunTally.NamesNotOnDisk, 3);
+  EXPECT_EQ(RunTally.FirstNamesNotOnDisk,
+            (std::vector<std::string>{"GONE.ZIP", "LONGNAME.ZIP", "a.zip"}));
+
+  // A name found on disk once the list of download folder files has grown is
+  // counted from then on and no longer reported.
+  AddDiskFile("GONE.ZIP", "95/03/01");
+  AddDownload("03-14-95", "21:16", "GONE.ZIP", 1);
+  EXPECT_EQ(RunTally.DownloadsCounted, 3);
+  EXPECT_EQ(RunTally.NamesNotOnDisk, 2);
+  EXPECT_EQ(RunTally.FirstNamesNotOnDisk, (std::vector<std::string>{"LONGNAME.ZIP", "a.zip"}));
+}
+
 }  // namespace

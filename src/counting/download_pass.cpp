@@ -212,6 +212,8 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
     AddDownload(fields.date, fields.time, fields.name, LogLineCount(fields.first));
   }
   RemoveOutOfMemoryHandler();
+  RunTally.log_read = true;
+  RunTally.LogLinesRead = lines;
   ConsoleLog("Read " + std::to_string(lines) + " log lines, " + std::to_string(CountTreeSize()) +
              " files found in the download folders");
   CloseDownloadStatusWindow();

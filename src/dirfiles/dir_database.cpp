@@ -93,6 +93,7 @@ void LoadDatabase() {
   db.records.resize(static_cast<size_t>(count));
   RecordFileReadMany(&file, db.records.data(), count);
   RecordFileClose(&file);
+  db.found.assign(static_cast<size_t>(count), 0);
   db.names.reserve(static_cast<size_t>(count));
   for (const DownloadRecordBytes& bytes : db.records) {
     std::string name = DecodeDownloadRecord(bytes).FileName;
@@ -128,6 +129,7 @@ bool FindDownloadRecord(std::string_view name) {
     if (found >= 0) {
       db.record_buffer = DecodeDownloadRecord(db.records[static_cast<size_t>(found)]);
       db.matched = true;
+      db.found[static_cast<size_t>(found)] = 1;
       if (RunConfig.MarkFoundRecords) MarkRecord(static_cast<size_t>(found));
       return true;
     }
@@ -165,8 +167,21 @@ bool FindDownloadRecord(std::string_view name) {
 
   db.record_buffer = DecodeDownloadRecord(db.records[mid]);
   db.matched = db.names[mid] == name;
+  if (db.matched) db.found[mid] = 1;
   if (db.matched && RunConfig.MarkFoundRecords) MarkRecord(mid);
   return db.matched;
+}
+
+int64_t UnmatchedDatabaseRecords(size_t limit, std::vector<std::string>* first_names) {
+  const DirDatabaseState& db = DirDatabase;
+  first_names->clear();
+  int64_t unmatched = 0;
+  for (size_t i = 0; i < db.found.size(); ++i) {
+    if (db.found[i] != 0) continue;
+    ++unmatched;
+    if (first_names->size() < limit) first_names->push_back(db.names[i]);
+  }
+  return unmatched;
 }
 
 void ForgetDownloadDatabase() {

@@ -10,9 +10,9 @@
 // that is not in order gives the answers a search of the file gives.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -33,6 +33,7 @@ struct DirDatabaseState {
   std::vector<NameKey> keys;
   std::vector<std::pair<uint64_t, uint64_t>> key_order;  // keys as ordered numbers
   std::vector<uint32_t> slots;
+  std::vector<uint8_t> found;  // 1 for each record a lookup has matched
   // The record buffer: the record compared last (43 zero bytes before the
   // first probe of a lookup). After a match, the record found.
   DownloadRecord record_buffer;
@@ -51,6 +52,11 @@ extern DirDatabaseState DirDatabase;
 // Loads the database at the first call; a failure to open, measure, read or
 // write the file stops the run with the run-time error report.
 bool FindDownloadRecord(std::string_view name);
+
+// The records of the memory copy that no lookup has matched since it was
+// loaded: their number, with the names (without outer blanks) of the first
+// `limit` of them in file order in *first_names. 0 when nothing is loaded.
+int64_t UnmatchedDatabaseRecords(size_t limit, std::vector<std::string>* first_names);
 
 // Forgets the memory copy, so the next lookup reads the file again (after a
 // download pass has rewritten it, and for tests).

@@ -9,6 +9,7 @@
 #include "core/exit_codes.h"
 #include "core/numbers.h"
 #include "core/run_state.h"
+#include "core/run_summary.h"
 #include "core/text.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/finish_dir_file.h"
@@ -89,6 +90,7 @@ void WriteMatchedBlock(DirFileState* state, const ListingBlock& block, bool tag_
 
 void ProcessBlock(DirFileState* state, ListingBlock* block) {
   state->current_name = BlockFileName((*block)[0]);
+  TallyListedName(state->current_name);
   ShowDirPassStatus();
   if (FindDownloadRecord(state->current_name)) {
     ++DirPass.FileEntriesUpdated;
@@ -126,6 +128,7 @@ void RewriteDirFile(const DirListEntry& entry) {
     CloseQuietly(&state->work_file);
     OpenFailed(code, state->dir_path, kExitDirFileOpen);
   }
+  TallyDirFileStart(state->dir_path);
 
   std::string& line = state->line_buffer;
   bool have_head = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/run_summary.h"
 #include "core/text.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/dir_pass_fixture.h"
@@ -123,6 +124,29 @@ TEST_F(DirPassTest, UnmatchedDirFileKeepsBytesAndDate) {
   EXPECT_FALSE(Exists("DIR1.$$$"));
   EXPECT_EQ(DirPass.FilesLeftToMatch, 1);
   EXPECT_TRUE(LogHas(Path("DIR1") + ": no entries updated, kept"));
+}
+
+// What the pass reports for the run summary: the DIR files rewritten, kept
+// and backed up; the names listed in several DIR files, where one DIR file read
+// twice under two spellings stays one; the records no listing matched.
+TEST_F(DirPassTest, PassTalliesTheRunSummary) {
+  WriteDatabase({Record("A.ZIP", 5), Record("B.ZIP", 6), Record("C.ZIP", 7)});
+  RunConfig.Backups = "YES";
+  WriteFile("DIR1", Lines({"A.ZIP 1", "X.ZIP 2"}));
+  WriteFile("DIR2", Lines({"X.ZIP 1", "Y.ZIP 2"}));
+  ListDir("DIR1");
+  ListDir("DIR2");
+  DirectoryList.push_back(DirListEntry{root_ + "/./DIR1", "The same files again"});
+  RewriteDirFiles();
+  EXPECT_EQ(RunTally.DirFilesRewritten, 2);  // DIR1 twice
+  EXPECT_EQ(RunTally.DirFilesKept, 1);
+  EXPECT_EQ(RunTally.DirFilesBackedUp, 2);
+  EXPECT_EQ(RunTally.DirFilesFailed, 0);
+  EXPECT_EQ(RunTally.listed_names.in_several, 1);  // X.ZIP
+  const RunSummaryFigures f = GatherRunSummary();
+  EXPECT_TRUE(f.records_searched);
+  EXPECT_EQ(f.records_not_found, 2);
+  EXPECT_EQ(f.first_records_not_found, (std::vector<std::string>{"B.ZIP", "C.ZIP"}));
 }
 
 TEST_F(DirPassTest, AllHeaderFileIsKept) {

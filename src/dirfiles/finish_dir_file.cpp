@@ -44,6 +44,7 @@ void DropWorkFile(DirFileState* state) {
   CloseText(&state->dir_file);
   CloseText(&state->work_file);
   DeleteWorkFile(state);
+  ++RunTally.DirFilesKept;
   ConsoleLog(state->dir_path + ": no entries updated, kept");
 }
 
@@ -52,6 +53,8 @@ void DropWorkFile(DirFileState* state) {
 void KeepDirFile(DirFileState* state, bool read_failed) {
   DeleteWorkFile(state);
   g_dir_file_kept = true;
+  ++RunTally.DirFilesKept;
+  ++RunTally.DirFilesFailed;
   GoToXY(1, 19);
   TextColor(12);
   ConsoleMessage(state->dir_path + (read_failed ? ": read failed" : ": write failed") +
@@ -69,6 +72,7 @@ void ReplaceDirFile(DirFileState* state) {
     HostDelete(backup);  // an old backup that stays makes the link fail below
     const int error = HostLinkOrCopy(state->dir_path, backup);
     if (error != 0) RunTimeError(error);
+    ++RunTally.DirFilesBackedUp;
   }
   ShowStep("Rewriting: ", 9, state->work_name);
   if (backups != "YES" && backups != "NO") {
@@ -78,6 +82,7 @@ void ReplaceDirFile(DirFileState* state) {
   }
   const int error = HostReplace(state->work_name, state->dir_path);
   if (error != 0) RunTimeError(error);
+  ++RunTally.DirFilesRewritten;
   ConsoleLog(state->dir_path + ": " + EntriesText(DirPass.FileEntriesUpdated) + ", rewritten" +
              (backup.empty() ? "" : " (backup " + backup + ")"));
 }

@@ -18,6 +18,8 @@
 //    file linked or copied to the backup name); any other value leaves both
 //    files and stops with the run-time error 5. A failure to make the backup
 //    or to rename stops with the run-time error of its DOS error.
+// Each DIR file adds to RunTally's count of DIR files kept (and failed),
+// rewritten, and backed up, for the run summary.
 // Returns with both files closed, FileEntriesUpdated 0 and the line buffer
 // empty.
 void FinishDirFile();

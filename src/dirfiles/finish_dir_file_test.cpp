@@ -148,6 +148,10 @@ TEST_P(WriteFailTest, IncompleteWorkFileNeverReplacesTheDirFile) {
   EXPECT_TRUE(LogHas(Path("DIR1") + ": write failed, kept as it was")) << c.what;
   EXPECT_EQ(ReadFile("DIR2") == "B.ZIP 1\r\n" + DefaultTag(6) + "\r\n", c.dir2_rewritten) << c.what;
   EXPECT_FALSE(Exists("DIR2.$$$")) << c.what;
+  // Every DIR file not rewritten was kept after its failure.
+  EXPECT_EQ(RunTally.DirFilesRewritten, c.dir2_rewritten ? 1 : 0) << c.what;
+  EXPECT_EQ(RunTally.DirFilesFailed, 2 - RunTally.DirFilesRewritten) << c.what;
+  EXPECT_EQ(RunTally.DirFilesKept, RunTally.DirFilesFailed) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
