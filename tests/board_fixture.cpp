@@ -1,6 +1,7 @@
 #include "board_fixture.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -87,6 +88,57 @@ void RemoveBoard(const TestBoard& board) {
   if (board.root.rfind("/tmp/qe", 0) != 0) return;
   std::error_code ignored;
   std::filesystem::remove_all(board.root, ignored);
+}
+
+bool CopyBoard(const TestBoard& board, const std::string& folder, TestBoard* copy,
+               std::string* error) {
+  if (!board.dos) {
+    *error = "only a DOS-path board can be copied";
+    return false;
+  }
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  for (const auto& entry : fs::recursive_directory_iterator(board.root, failed)) {
+    const fs::path target = fs::path(folder) / fs::relative(entry.path(), board.root);
+    if (entry.is_directory()) {
+      fs::create_directories(target, failed);
+    } else if (entry.is_regular_file()) {
+      struct stat st {};
+      const std::string from = entry.path().string();
+      if (stat(from.c_str(), &st) != 0 || !WriteFileBytes(target.string(), ReadFileBytes(from)) ||
+          chmod(target.c_str(), st.st_mode & 07777) != 0) {
+        *error = "cannot copy " + from;
+        return false;
+      }
+      const struct timespec kept[2] = {st.st_atim, st.st_mtim};
+      if (utimensat(AT_FDCWD, target.c_str(), kept, 0) != 0) {
+        *error = "cannot date " + target.string();
+        return false;
+      }
+    }
+    if (failed) break;
+  }
+  if (failed) {
+    *error = "cannot copy the board: " + failed.message();
+    return false;
+  }
+  *copy = board;
+  copy->root = folder;
+  copy->drive_c = folder;
+  copy->env = {"RETRY_COUNT=1", "QUIBO_DRIVE_C=" + folder};
+  return true;
+}
+
+std::map<std::string, std::string> SnapshotFiles(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> files;
+  std::error_code failed;
+  for (const auto& entry : fs::recursive_directory_iterator(root, failed)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), root).string()] = ReadFileBytes(entry.path().string());
+    }
+  }
+  return files;
 }
 
 LocalMoment Now() {

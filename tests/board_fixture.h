@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ struct TestBoard {
 bool MakeBoard(const std::vector<std::string>& options, TestBoard* board, std::string* error);
 // Deletes the board's folder.
 void RemoveBoard(const TestBoard& board);
+// Copies a DOS-path board into `folder` (an existing, empty folder), every
+// file with its bytes, permission bits and modification time, and describes
+// the copy in `copy` (its drive C: is `folder`). A Linux-path board names its
+// own folder in its files and cannot be copied.
+bool CopyBoard(const TestBoard& board, const std::string& folder, TestBoard* copy,
+               std::string* error);
+// Every regular file under `root`: its path relative to `root` -> its bytes.
+std::map<std::string, std::string> SnapshotFiles(const std::string& root);
 
 // The local date and minute of the day, read once.
 struct LocalMoment {

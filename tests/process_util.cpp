@@ -1,29 +1,45 @@
-#include "process.h"
-
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "process.h"
+
 extern char** environ;
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         const std::string& input, const std::string& working_dir) {
-  ProcessResult result;
+bool StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& working_dir, int64_t file_size_limit,
+                  StartedProcess* process) {
+  *process = StartedProcess();
   int out_pipe[2];
   int in_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(in_pipe) != 0) return result;
+  if (pipe(out_pipe) != 0) return false;
+  if (pipe(in_pipe) != 0) {
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    return false;
+  }
 
+  // Everything the child needs is made before the fork.
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "TERM=", 5) == 0) continue;
     environment.emplace_back(*e);
   }
   for (const std::string& e : env) environment.push_back(e);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
 
-  pid_t pid = fork();
+  const pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
@@ -32,35 +48,86 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
     close(in_pipe[1]);
     close(out_pipe[0]);
     close(out_pipe[1]);
+    signal(SIGPIPE, SIG_DFL);
     if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    if (file_size_limit >= 0) {
+      // An ignored signal stays ignored across exec: a write past the limit
+      // then fails with EFBIG instead of killing the program.
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit {};
+      if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+      limit.rlim_cur = static_cast<rlim_t>(file_size_limit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
-  // Small inputs only: the pipe buffer takes them whole before the child reads.
-  if (!input.empty()) {
-    ssize_t ignored = write(in_pipe[1], input.data(), input.size());
-    (void)ignored;
+  if (pid < 0) {
+    close(in_pipe[1]);
+    close(out_pipe[0]);
+    return false;
   }
-  close(in_pipe[1]);
+  process->pid = pid;
+  process->input = in_pipe[1];
+  process->output = out_pipe[0];
+  return true;
+}
+
+bool SendInput(StartedProcess* process, const std::string& text) {
+  // A program that has already ended makes the write fail instead of
+  // killing the test.
+  signal(SIGPIPE, SIG_IGN);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(process->input, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+ProcessResult FinishProcess(StartedProcess* process) {
+  ProcessResult result;
+  if (process->pid < 0) return result;
+  if (process->input >= 0) close(process->input);
+  process->input = -1;
   char buffer[65536];
   ssize_t n;
-  while ((n = read(out_pipe[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
-  close(out_pipe[0]);
+  while ((n = read(process->output, buffer, sizeof buffer)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    result.output.append(buffer, static_cast<size_t>(n));
+  }
+  close(process->output);
+  process->output = -1;
   int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  pid_t waited;
+  do {
+    waited = waitpid(process->pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  process->pid = -1;
+  if (waited > 0 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   return result;
 }
 
-std::string QuiboBinary() { return QUIBO_BINARY; }
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::string& input, const std::string& working_dir,
+                         int64_t file_size_limit) {
+  StartedProcess process;
+  if (!StartProcess(argv, env, working_dir, file_size_limit, &process)) return ProcessResult();
+  // Small inputs only: the pipe buffer takes them whole before the child reads.
+  if (!input.empty()) SendInput(&process, input);
+  return FinishProcess(&process);
+}
+
+std::string QuiboBinary() {
+  return QUIBO_BINARY;
+}
 
 std::string MkboardBinary() {
 #ifdef MKBOARD_BINARY

@@ -3,6 +3,10 @@
 //
 // Every line is exactly 62 characters followed by CR LF and reaches the disk
 // as soon as it is written, so the lines stay even when a run stops early.
+// Each line goes to the end of the log in one write, wherever the end is by
+// then: lines the board appends to the same log during the run are neither
+// written over nor split, and a line that does not fit on the disk is taken
+// back whole.
 // Without CALLERLOG in the configuration nothing is opened or written.
 #pragma once
 

@@ -219,10 +219,10 @@ bool DosFileExists(std::string_view name) {
   return error == 0;
 }
 
-void DosSeekEofMark(int handle) {
-  if (!DosSeek(handle, 0, 2)) return;
+int64_t DosSeekEofMark(int handle) {
+  if (!DosSeek(handle, 0, 2)) return 0;
   const int64_t size = DosSeekPosition();
-  if (size == 0) return;
+  if (size == 0) return 0;
   const int64_t block_start = (size - 1) / 128 * 128;
   unsigned char block[128];
   int32_t got = -1;
@@ -231,11 +231,20 @@ void DosSeekEofMark(int handle) {
     // The last block could not be read: append at the very end rather than
     // risk writing over the file's contents.
     DosSeek(handle, 0, 2);
-    return;
+    return 0;
   }
   const void* mark = std::memchr(block, 0x1A, static_cast<size_t>(got));
   const int64_t keep = mark != nullptr ? static_cast<const unsigned char*>(mark) - block : got;
-  DosSeek(handle, block_start + keep, 0);
+  if (!DosSeek(handle, block_start + keep, 0)) return 0;
+  return size - (block_start + keep);
+}
+
+bool DosAppendAtEnd(int handle) {
+  const int error = HostAppendAtEnd(handle);
+  NoteCall(error, 0);
+  if (error == 0) return true;
+  ReportDosError(kDosOpSeek);
+  return false;
 }
 
 void SetFileStamp(std::string_view name, int month, int day, int year, int hour, int minute,

@@ -120,8 +120,14 @@ bool DosFileExists(std::string_view name);
 // Places the pointer of a file opened for reading and writing at its append
 // point: in front of the first Ctrl-Z of the last 128-byte block, or at the
 // end of the file. When that block cannot be read, the pointer is left at the
-// end of the file, so nothing is overwritten.
-void DosSeekEofMark(int handle);
+// end of the file, so nothing is overwritten. Answers the number of bytes
+// from the append point to the end of the file (the Ctrl-Z and what follows
+// it; 0 when the pointer is at the end).
+int64_t DosSeekEofMark(int handle);
+// From now on every write through the handle goes to the file's end as it is
+// at the moment of the write (HostAppendAtEnd). A failure is reported; answers
+// success.
+bool DosAppendAtEnd(int handle);
 // Sets the DOS date and time of `name` (opened read-only for it). Failures
 // leave the old stamp; a failed open is reported by DosOpen.
 void SetFileStamp(std::string_view name, int month, int day, int year, int hour, int minute,

@@ -294,7 +294,7 @@ TEST_F(DosFileTest, SeekEofMarkFindsTheAppendPoint) {
     const int handle = DosOpen(Path("EOF.TXT"), 2);
     ASSERT_GE(handle, 0);
     const int64_t reads_before = HostCallCount(HostOp::kRead);
-    DosSeekEofMark(handle);
+    EXPECT_EQ(DosSeekEofMark(handle), static_cast<int64_t>(c.content.size()) - c.expected);
     ASSERT_TRUE(DosSeek(handle, 0, 1));
     EXPECT_EQ(DosSeekPosition(), c.expected);
     EXPECT_EQ(HostCallCount(HostOp::kRead) - reads_before, c.content.empty() ? 0 : 1);
@@ -309,7 +309,7 @@ TEST_F(DosFileTest, SeekEofMarkAppendsAtEndWhenTheBlockCannotBeRead) {
   const int handle = DosOpen(Path("EOF.TXT"), 2);
   ASSERT_GE(handle, 0);
   HostFailNth(HostOp::kRead, 1, kDosAccessDenied, -1);
-  DosSeekEofMark(handle);
+  EXPECT_EQ(DosSeekEofMark(handle), 0);
   ASSERT_TRUE(DosSeek(handle, 0, 1));
   EXPECT_EQ(DosSeekPosition(), 16);
   EXPECT_EQ(Log().size(), 2u);

@@ -30,6 +30,8 @@ void Bind(TextFileRecord* file, std::string_view name, size_t max, TextDriverOp 
   file->close_op = nullptr;
   file->write_failed = false;
   file->read_failed = false;
+  file->overwrite_left = 0;
+  file->append_at_end = false;
   StoreName(file, name, max);
 }
 
@@ -49,6 +51,8 @@ void OpenText(TextFileRecord* file, TextMode mode) {
   file->buffer_end = 0;
   file->write_failed = false;
   file->read_failed = false;
+  file->overwrite_left = 0;
+  file->append_at_end = false;
   const int answer = file->open_op(file);
   if (answer != 0) {
     file->result = answer;
@@ -214,6 +218,18 @@ bool ReadLineCore(TextFileRecord* file, std::string* line, size_t max, Overflow 
   return false;
 }
 
+// A write at the end of an appended file stored only the first `written`
+// bytes of its buffer: the file is cut back to its length before them, so
+// that no piece of a line stays in it. When the file has grown past the
+// piece since (another process appended to it), the piece is left, as
+// cutting would take the other's text with it.
+void TakeBackPiece(int handle, int32_t written) {
+  int64_t piece_end = 0;
+  int64_t size = 0;
+  if (HostSeek(handle, 0, 1, &piece_end) != 0 || HostSeek(handle, 0, 2, &size) != 0) return;
+  if (size == piece_end && piece_end >= written) HostTruncate(handle, piece_end - written);
+}
+
 }  // namespace
 
 void AssignShared(TextFileRecord* file, std::string_view name) {
@@ -345,9 +361,12 @@ int SharedTextOpen(TextFileRecord* file) {
     default:
       if (DosFileExists(name)) {
         file->handle = DosOpen(name, 2);
-        if (file->handle != -1) DosSeekEofMark(file->handle);
+        if (file->handle != -1) file->overwrite_left = DosSeekEofMark(file->handle);
       } else {
         file->handle = DosCreate(name);
+      }
+      if (file->handle != -1 && file->overwrite_left == 0) {
+        file->append_at_end = DosAppendAtEnd(file->handle);
       }
       file->mode = TextMode::kOutput;
       file->inout_op = SharedTextWrite;
@@ -368,9 +387,29 @@ int SharedTextRead(TextFileRecord* file) {
 }
 
 int SharedTextWrite(TextFileRecord* file) {
-  if (file->buffer_pos > 0) {
-    const int32_t written = DosWrite(file->handle, file->buffer, file->buffer_pos);
-    if (written != file->buffer_pos) file->write_failed = true;
+  const char* data = file->buffer;
+  int32_t count = file->buffer_pos;
+  if (count > 0 && file->overwrite_left > 0) {
+    // The old end of an appended file, from its Ctrl-Z mark on, is written
+    // over in place; after it every write goes to the end.
+    const int32_t over = static_cast<int32_t>(std::min<int64_t>(count, file->overwrite_left));
+    const int32_t written = DosWrite(file->handle, data, over);
+    if (written != over) {
+      file->write_failed = true;
+      count = 0;
+    } else {
+      file->overwrite_left -= over;
+      if (file->overwrite_left == 0) file->append_at_end = DosAppendAtEnd(file->handle);
+      data += over;
+      count -= over;
+    }
+  }
+  if (count > 0) {
+    const int32_t written = DosWrite(file->handle, data, count);
+    if (written != count) {
+      file->write_failed = true;
+      if (file->append_at_end && written > 0) TakeBackPiece(file->handle, written);
+    }
   }
   file->buffer_pos = 0;
   file->buffer_end = 0;

@@ -60,6 +60,11 @@ struct TextFileRecord {
   int result = 0;             // result code waiting to be fetched
   bool write_failed = false;  // a write since the open failed or stored fewer bytes than asked
   bool read_failed = false;   // a read since the open failed (taken as the end of the data)
+  // Appending: bytes of the old end of the file (from its Ctrl-Z mark on) that
+  // the next writes store over; once they are written over, or when there are
+  // none, every write goes to the file's current end.
+  int64_t overwrite_left = 0;
+  bool append_at_end = false;  // every write goes to the file's current end
 
   TextFileRecord() = default;
   TextFileRecord(const TextFileRecord&) = delete;
@@ -86,6 +91,14 @@ void TextSetBuffer(TextFileRecord* file, char* buffer, int32_t size);
 // text, in front of a Ctrl-Z end mark in the last 128 bytes; a missing file
 // is created). An open record is closed first. On failure the record is
 // closed and the result code is set.
+// With the shared driver, text appended goes to the end of the file as it is
+// when each buffer is written out, found and written in one step: lines that
+// another process appends while the file is open are never written over, and
+// a buffer written out whole stays in one piece. Only the bytes from a Ctrl-Z
+// mark to the old end are written over in place first, as DOS does. A buffer
+// that cannot be stored whole at the end (a full disk) is taken back -- the
+// file is cut to its length before it, unless something has been appended
+// after it meanwhile -- so the file never keeps a piece of it.
 void TextReset(TextFileRecord* file);
 void TextRewrite(TextFileRecord* file);
 void TextAppend(TextFileRecord* file);

@@ -1,7 +1,12 @@
 #include "fileio/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +258,73 @@ TEST_F(TextFileTest, AppendCases) {
     EXPECT_EQ(ReadFile("LOG.TXT"), c.after);
   }
   EXPECT_TRUE(Log().empty());
+}
+
+// Appends `text` to `path` the way another process does: one write at the
+// file's end.
+void AppendAsAnotherProcess(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+}
+
+TEST_F(TextFileTest, AppendedLinesNeverWriteOverWhatOthersAppend) {
+  struct Case {
+    const char* label;
+    std::string before;
+    std::string after;  // after our line, the other's line, our line
+  };
+  const Case cases[] = {
+      {"plain end", "OLD\r\n", "OLD\r\nONE\r\nOTHER\r\nTWO\r\n"},
+      // The Ctrl-Z mark and the bytes after it are written over first.
+      {"over a Ctrl-Z", "OLD\r\n\x1A", "OLD\r\nONE\r\nOTHER\r\nTWO\r\n"},
+      // The first line reaches past the old end: its last byte is appended.
+      {"over a Ctrl-Z and bytes after it", "OLD\x1Axyz", "OLDONE\r\nOTHER\r\nTWO\r\n"},
+      {"missing file", "", "ONE\r\nOTHER\r\nTWO\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(Path("CALLER"));
+    if (!c.before.empty()) WriteFile("CALLER", c.before);
+    TextFileRecord file;
+    AssignShared(&file, Path("CALLER"));
+    TextAppend(&file);
+    ASSERT_EQ(TextResult(&file), 0);
+    TextWriteLine(&file, "ONE");
+    TextFlush(&file);
+    AppendAsAnotherProcess(Path("CALLER"), "OTHER\r\n");
+    TextWriteLine(&file, "TWO");
+    TextClose(&file);
+    EXPECT_EQ(TextResult(&file), 0);
+    EXPECT_FALSE(file.write_failed);
+    EXPECT_EQ(ReadFile("CALLER"), c.after);
+  }
+  EXPECT_TRUE(Log().empty());
+}
+
+// In a child process under a file-size limit 3 bytes past the end of `path`:
+// appends a line of 8 bytes, of which only 3 fit. Exit code 0 when the write
+// is noted as failed; the caller checks the file.
+int AppendPastSizeLimit(const std::string& path) {
+  signal(SIGXFSZ, SIG_IGN);
+  TextFileRecord file;
+  AssignShared(&file, path);
+  TextAppend(&file);
+  if (TextResult(&file) != 0) return 10;
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+  limit.rlim_cur = std::filesystem::file_size(path) + 3;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 12;
+  TextWriteLine(&file, "LOST!!");
+  TextFlush(&file);
+  return file.write_failed ? 0 : 1;
+}
+
+TEST_F(TextFileTest, AnAppendedLineThatDoesNotFitLeavesNoPiece) {
+  WriteFile("CALLER", "OLD\r\n");
+  EXPECT_EXIT(std::_Exit(AppendPastSizeLimit(Path("CALLER"))), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile("CALLER"), "OLD\r\n");
 }
 
 TEST_F(TextFileTest, AppendToAHeldFileRetriesAndNeverRecreates) {

@@ -18,8 +18,12 @@ int LastError() {
   return DosErrorFromErrno(errno);
 }
 
+// No room for more bytes: the disk or the quota is full, or the file has
+// reached the largest size it may have (a file-size limit such as ulimit -f,
+// or the file system's own maximum). DOS knows only the full disk for all of
+// them: the write comes back short.
 bool IsFull(int err) {
-  return err == ENOSPC || err == EDQUOT;
+  return err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
 }  // namespace
@@ -117,6 +121,14 @@ int HostWrite(int handle, const void* buffer, int32_t count, int32_t* written) {
     total += static_cast<int32_t>(n);
   }
   *written = total;
+  return kDosOk;
+}
+
+int HostAppendAtEnd(int handle) {
+  if (const int fault = HostFaultCheck(HostOp::kSeek)) return fault;
+  if (handle < 0) return kDosBadHandle;
+  const int flags = fcntl(handle, F_GETFL);
+  if (flags < 0 || fcntl(handle, F_SETFL, flags | O_APPEND) != 0) return LastError();
   return kDosOk;
 }
 

@@ -56,9 +56,15 @@ int HostCreate(const std::string& name, int* handle);
 // file. A negative or unopened handle gives kDosBadHandle.
 int HostRead(int handle, void* buffer, int32_t count, int32_t* got);
 // Writes `count` bytes; *written may be short when the disk is full (no
-// error), as it is after any failure once part of the data is written. A
-// failure before any byte is written answers its DOS error.
+// error), as it is after any failure once part of the data is written. A file
+// that has reached the largest size allowed to it (a file-size limit) counts
+// as a full disk. A failure before any byte is written answers its DOS error.
 int HostWrite(int handle, const void* buffer, int32_t count, int32_t* written);
+// From now on every write through the handle goes to the end of the file as
+// it is at that moment, found and written in one step, so that lines other
+// processes append to the same file are never written over. Seeks still move
+// the pointer for reading. Counts a kSeek call on the fault seam.
+int HostAppendAtEnd(int handle);
 // method 0 from start, 1 from current, 2 from end; *position is the new
 // offset (set only on success). Another method gives kDosInvalidFunction.
 int HostSeek(int handle, int64_t offset, int method, int64_t* position);

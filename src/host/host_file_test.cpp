@@ -1,8 +1,12 @@
 #include "host/host_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -177,6 +181,58 @@ TEST_F(HostFileTest, AFullDiskIsAShortWriteWithoutError) {
   EXPECT_EQ(HostWrite(h, "abc", 3, &written), kDosOk);
   EXPECT_EQ(written, 0);
   EXPECT_EQ(HostClose(h), kDosOk);
+}
+
+// Writes under a file-size limit of 10 bytes in a child process: the write
+// that crosses the limit stores the bytes up to it, the next stores none;
+// neither answers an error, as on a full disk. The child's exit code tells
+// which step went wrong.
+int WriteUnderSizeLimit(const std::string& name) {
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+  limit.rlim_cur = 10;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+  int h = -1;
+  if (HostCreate(name, &h) != kDosOk) return 12;
+  int32_t written = -1;
+  if (HostWrite(h, "0123456789abcdef", 16, &written) != kDosOk) return 1;
+  if (written != 10) return 2;
+  if (HostWrite(h, "ghij", 4, &written) != kDosOk) return 3;
+  if (written != 0) return 4;
+  HostClose(h);
+  return 0;
+}
+
+TEST_F(HostFileTest, AFileSizeLimitIsAFullDisk) {
+  EXPECT_EXIT(std::_Exit(WriteUnderSizeLimit("C:\\FILES\\LIMITED.TXT")), testing::ExitedWithCode(0),
+              "");
+}
+
+TEST_F(HostFileTest, AppendAtEndNeverWritesOverLinesOthersAppended) {
+  int ours = -1;
+  int other = -1;
+  ASSERT_EQ(HostOpen("C:\\FILES\\DATA.TXT", 2, &ours), kDosOk);
+  ASSERT_EQ(HostOpen("C:\\FILES\\DATA.TXT", 1, &other), kDosOk);
+  int64_t position = 0;
+  ASSERT_EQ(HostSeek(ours, 0, 2, &position), kDosOk);
+  ASSERT_EQ(HostAppendAtEnd(ours), kDosOk);
+  // Another process appends after our pointer was placed at the end.
+  ASSERT_EQ(HostSeek(other, 0, 2, &position), kDosOk);
+  int32_t written = 0;
+  ASSERT_EQ(HostWrite(other, "OTHER", 5, &written), kDosOk);
+  ASSERT_EQ(HostWrite(ours, "ours", 4, &written), kDosOk);
+  EXPECT_EQ(Read("c/Files/data.txt"), "0123456789OTHERours");
+  // Seeking still moves the pointer for reading; writes stay at the end.
+  ASSERT_EQ(HostSeek(ours, 2, 0, &position), kDosOk);
+  EXPECT_EQ(ReadText(ours, 3), "234");
+  ASSERT_EQ(HostWrite(ours, "!", 1, &written), kDosOk);
+  EXPECT_EQ(Read("c/Files/data.txt"), "0123456789OTHERours!");
+  HostFailNth(HostOp::kSeek, 1, kDosAccessDenied);
+  EXPECT_EQ(HostAppendAtEnd(ours), kDosAccessDenied);
+  EXPECT_EQ(HostAppendAtEnd(-1), kDosBadHandle);
+  EXPECT_EQ(HostClose(ours), kDosOk);
+  EXPECT_EQ(HostClose(other), kDosOk);
 }
 
 TEST_F(HostFileTest, SyncAndTruncateWorkOnTheHandle) {
