@@ -127,6 +127,7 @@ int HostWrite(int handle, const void* buffer, int32_t count, int32_t* written) {
 int HostAppendAtEnd(int handle) {
   if (const int fault = HostFaultCheck(HostOp::kSeek)) return fault;
   if (handle < 0) return kDosBadHandle;
+  if (IsOverlayHandle(handle)) return OverlayAppendAtEnd(handle);
   const int flags = fcntl(handle, F_GETFL);
   if (flags < 0 || fcntl(handle, F_SETFL, flags | O_APPEND) != 0) return LastError();
   return kDosOk;

@@ -45,6 +45,7 @@ struct Handle {
   NodePtr node;  // nullptr: a free slot
   int access = 0;
   int64_t position = 0;
+  bool append = false;  // every write goes to the end of the file
 };
 
 struct Overlay {
@@ -358,6 +359,7 @@ int OverlayWrite(int handle, const void* buffer, int32_t count, int32_t* written
   if (count == 0) return kDosOk;
   Node* node = h->node.get();
   if (const int error = CopyIntoMemory(node)) return error;
+  if (h->append) h->position = static_cast<int64_t>(node->data.size());
   const size_t at = static_cast<size_t>(h->position);
   const size_t n = static_cast<size_t>(count);
   if (node->data.size() < at + n) node->data.resize(at + n, '\0');
@@ -365,6 +367,13 @@ int OverlayWrite(int handle, const void* buffer, int32_t count, int32_t* written
   h->position += count;
   Touch(node);
   *written = count;
+  return kDosOk;
+}
+
+int OverlayAppendAtEnd(int handle) {
+  Handle* h = HandleOf(handle);
+  if (h == nullptr || h->access == 0) return kDosBadHandle;
+  h->append = true;
   return kDosOk;
 }
 

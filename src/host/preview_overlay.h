@@ -87,6 +87,8 @@ int OverlayOpen(const std::string& path, int access, int* handle);
 int OverlayCreate(const std::string& path, int* handle);
 int OverlayRead(int handle, void* buffer, int32_t count, int32_t* got);
 int OverlayWrite(int handle, const void* buffer, int32_t count, int32_t* written);
+// From now on every write through the handle goes to the end of the file.
+int OverlayAppendAtEnd(int handle);
 int OverlaySeek(int handle, int64_t offset, int method, int64_t* position);
 int OverlayClose(int handle);
 int OverlaySync(int handle);
