@@ -13,6 +13,8 @@ namespace {
 
 ConsoleRuntime g_runtime;
 bool g_exit_hook_installed = false;
+// Called by ConsoleExit in place of ending the process (a test seam).
+ConsoleExitHandler g_exit_handler = nullptr;
 
 void ShutdownAtExit() {
   ConsoleShutdown();
@@ -146,8 +148,13 @@ void ConsoleShutdown() {
   std::fflush(OutputStream());
 }
 
+void ConsoleSetExitHandler(ConsoleExitHandler handler) {
+  g_exit_handler = handler;
+}
+
 void ConsoleExit(int code) {
   ConsoleShutdown();
   std::fflush(nullptr);
+  if (g_exit_handler != nullptr) g_exit_handler(code);
   std::exit(code);
 }

@@ -1,6 +1,5 @@
 #include "counting/database.h"
 
-#include <source_location>
 #include <string>
 
 #include "console/console.h"
@@ -10,6 +9,7 @@
 #include "counting/date_compare.h"
 #include "dirfiles/tag.h"
 #include "fileio/runtime_error.h"
+#include "fileio/source_location.h"
 #include "host/host_file.h"
 
 DatabaseState Database;
@@ -27,7 +27,7 @@ std::string WorkName() { return RunConfig.OutFile + ".$$$"; }
 
 // Closes and deletes the work file, then stops the run with `error`.
 [[noreturn]] void FailDatabase(int error,
-                               std::source_location where = std::source_location::current()) {
+                               SourceLocation where = SourceLocation::current()) {
   DiscardDatabaseWork();
   RunTimeError(error, where);
 }
