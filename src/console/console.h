@@ -207,6 +207,13 @@ void ConsoleShutdown();
 // stream and the exit code. nullptr: none (the default).
 using ConsoleExitReport = void (*)(FILE* out, int code);
 void ConsoleSetExitReport(ConsoleExitReport report);
+// Test seam for harnesses that run the program's routines many times in one
+// process: while a handler is set, ConsoleExit calls it with the code after
+// ConsoleShutdown instead of ending the process. The handler must not return
+// (it leaves by unwinding, e.g. with an exception of the harness's own); if
+// it does, the process ends as usual. nullptr removes it.
+using ConsoleExitHandler = void (*)(int code);
+void ConsoleSetExitHandler(ConsoleExitHandler handler);
 
 // Code page 437 to UTF-8, each character as its Unicode glyph (control codes
 // 01h-1Fh as the PC shows them: 01h is U+263A and so on; 00h as a blank,

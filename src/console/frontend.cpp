@@ -14,6 +14,8 @@ namespace {
 ConsoleRuntime g_runtime;
 bool g_exit_hook_installed = false;
 ConsoleExitReport g_exit_report = nullptr;
+// Called by ConsoleExit in place of ending the process (a test seam).
+ConsoleExitHandler g_exit_handler = nullptr;
 
 void ShutdownAtExit() {
   ConsoleShutdown();
@@ -151,6 +153,10 @@ void ConsoleSetExitReport(ConsoleExitReport report) {
   g_exit_report = report;
 }
 
+void ConsoleSetExitHandler(ConsoleExitHandler handler) {
+  g_exit_handler = handler;
+}
+
 void ConsoleExit(int code) {
   ConsoleShutdown();
   if (const ConsoleExitReport report = g_exit_report) {
@@ -158,5 +164,6 @@ void ConsoleExit(int code) {
     report(OutputStream(), code);
   }
   std::fflush(nullptr);
+  if (g_exit_handler != nullptr) g_exit_handler(code);
   std::exit(code);
 }

@@ -140,4 +140,46 @@ TEST_F(FrontendTest, SetModeKeepsTheScreen) {
   EXPECT_EQ(ConsoleGetMode(), ConsoleMode::kPlain);  // reset keeps the mode
 }
 
+// What the exit handlers below were called with.
+int g_handled_code = -1;
+struct LeftByHandler {};
+
+[[noreturn]] void LeaveByThrowing(int code) {
+  g_handled_code = code;
+  throw LeftByHandler{};
+}
+
+void ReturnAtOnce(int code) {
+  g_handled_code = code;
+}
+
+TEST_F(FrontendTest, ExitHandlerIsCalledAfterTheShutdownInsteadOfTheEnd) {
+  ConsoleSetMode(ConsoleMode::kPlain);
+  ConsoleTakeOver();
+  ConsoleLog("last line");
+  g_handled_code = -1;
+  ConsoleSetExitHandler(LeaveByThrowing);
+  bool left = false;
+  try {
+    ConsoleExit(93);
+  } catch (const LeftByHandler&) {
+    left = true;
+  }
+  ConsoleSetExitHandler(nullptr);
+  EXPECT_TRUE(left);
+  EXPECT_EQ(g_handled_code, 93);
+  EXPECT_FALSE(ConsoleTakenOver());  // the display was given back first
+  EXPECT_EQ(Output(), "last line\n");
+}
+
+TEST_F(FrontendTest, ExitHandlerThatReturnsStillEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        ConsoleSetExitHandler(ReturnAtOnce);
+        ConsoleExit(17);
+      },
+      testing::ExitedWithCode(17), "");
+  EXPECT_EXIT(ConsoleExit(0), testing::ExitedWithCode(0), "");  // no handler: the plain end
+}
+
 }  // namespace

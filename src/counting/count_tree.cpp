@@ -26,8 +26,10 @@ constexpr size_t kNameMax = 12;
 struct NameSlot {
   char name[kNameMax];
   uint8_t length;
-  uint8_t state;   // kEmpty, kCounted (index is a node), kNotOnDisk
-  uint32_t index;  // the node's position in `nodes`
+  uint8_t state;  // kEmpty, kCounted (index is a node), kNotOnDisk
+  // kCounted: the node's position in `nodes`; kNotOnDisk: the generation of
+  // the download folder list the answer was given for.
+  uint32_t index;
 };
 constexpr uint8_t kEmpty = 0;
 constexpr uint8_t kCounted = 1;
@@ -38,9 +40,11 @@ struct CountTreeState {
   std::deque<CountNode> nodes;
   std::vector<NameSlot> slots;  // empty until the first name
   size_t used_slots = 0;
-  // The list of download folder files the kNotOnDisk answers were given for.
+  // The list of download folder files as last seen, and its generation: a
+  // kNotOnDisk answer holds only while it was given for the current one.
   size_t disk_files_seen = 0;
   const DiskFileEntry* disk_files_data = nullptr;
+  uint32_t disk_generation = 0;
   // The nodes in name order, rebuilt only after a node was added.
   std::vector<const CountNode*> ordered;
   bool ordered_valid = true;
@@ -155,9 +159,15 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     }
     return;
   }
-  const bool disk_list_same = tree.disk_files_seen == DiskFileList.entries.size() &&
-                              tree.disk_files_data == DiskFileList.entries.data();
-  if (slot != nullptr && slot->state == kNotOnDisk && disk_list_same) return;
+  // Files are only ever added to the list: a change of its size (or of where
+  // it lies) starts a new generation, in which no earlier answer holds.
+  if (tree.disk_files_seen != DiskFileList.entries.size() ||
+      tree.disk_files_data != DiskFileList.entries.data()) {
+    tree.disk_files_seen = DiskFileList.entries.size();
+    tree.disk_files_data = DiskFileList.entries.data();
+    ++tree.disk_generation;
+  }
+  if (slot != nullptr && slot->state == kNotOnDisk && slot->index == tree.disk_generation) return;
 
   const std::string key(name);
   const DiskFileEntry* entry = FindDiskFile(key);
@@ -165,11 +175,11 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     // Not in a download folder: not counted, and not looked up again while
     // the list of download folder files stays as it is.
     if (slot == nullptr || slot->state == kEmpty) {
-      NewSlot(name)->state = kNotOnDisk;
+      slot = NewSlot(name);
       TallyNameNotOnDisk(name);
     }
-    tree.disk_files_seen = DiskFileList.entries.size();
-    tree.disk_files_data = DiskFileList.entries.data();
+    slot->state = kNotOnDisk;
+    slot->index = tree.disk_generation;
     return;
   }
 
@@ -257,6 +267,7 @@ void ResetCountTree() {
   tree.used_slots = 0;
   tree.disk_files_seen = 0;
   tree.disk_files_data = nullptr;
+  tree.disk_generation = 0;
   tree.ordered.clear();
   tree.ordered_valid = true;
   tree.fail_after_nodes = -1;

@@ -320,4 +320,26 @@ TEST_F(CountTreeTest, TalliesDownloadsAndNamesInNoDownloadFolder) {
   EXPECT_EQ(RunTally.FirstNamesNotOnDisk, (std::vector<std::string>{"LONGNAME.ZIP", "a.zip"}));
 }
 
+// A name found in no download folder is remembered as such only while the
+// list of download folder files stays as it was: once a file is added, the
+// name is looked up again, whatever other names were looked up in between.
+TEST_F(CountTreeTest, NameNotOnDiskIsLookedUpAgainAfterTheListGrew) {
+  AddDownload("03-14-95", "10:00", "A.ZIP", 1);  // not on disk yet
+  AddDiskFile("A.ZIP", "95/03/01");
+  AddDownload("03-14-95", "10:01", "B.ZIP", 1);  // another name, not on disk
+  AddDownload("03-14-95", "10:02", "A.ZIP", 1);
+  const CountNode* node = FindCountNode("A.ZIP");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Count, 1);
+  EXPECT_EQ(node->LastTime, "10:02");
+  EXPECT_EQ(FindCountNode("B.ZIP"), nullptr);
+  // The empty name, which a damaged log line gives, is no exception.
+  AddDownload("03-14-95", "10:03", "", 1);
+  AddDiskFile("", "95/03/02");
+  AddDownload("03-14-95", "10:04", "K.ZIP", 1);
+  AddDownload("03-14-95", "10:05", "", 1);
+  ASSERT_NE(FindCountNode(""), nullptr);
+  EXPECT_EQ(CountTreeSize(), 2u);
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 #include "counting/database.h"
 
-#include <source_location>
 #include <string>
 
 #include "console/console.h"
@@ -12,6 +11,7 @@
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"
 #include "fileio/runtime_error.h"
+#include "fileio/source_location.h"
 #include "host/host_file.h"
 
 DatabaseState Database;
@@ -28,7 +28,7 @@ std::string WorkName() { return RunConfig.OutFile + ".$$$"; }
 
 // Closes and deletes the work file, then stops the run with `error`.
 [[noreturn]] void FailDatabase(int error,
-                               std::source_location where = std::source_location::current()) {
+                               SourceLocation where = SourceLocation::current()) {
   DiscardDatabaseWork();
   RunTimeError(error, where);
 }

@@ -278,7 +278,7 @@ void UpdateStatusWindow() {
 
   // The percent left, shown beside the bar whenever a bar cell is drawn. An
   // estimate of 0 (a log of a few bytes) shows 0 instead of dividing by it.
-  auto percent = [&s] {
+  auto percent = [&] {
     const double p = s.R == 0 ? 0.0
                               : static_cast<double>(s.R - s.RecordsRead) * 100.0 /
                                     static_cast<double>(s.R);

@@ -55,7 +55,7 @@ std::string BackupName(std::string_view name) {
   return StripExtension(Cut(name, kInfoNameMax)) + ".BAK";
 }
 
-void MakeBackup(std::string_view name, std::source_location where) {
+void MakeBackup(std::string_view name, SourceLocation where) {
   const std::string from = Cut(name, kInfoNameMax);
   const std::string backup = BackupName(from);
   HostDelete(backup);  // usually there is none; any failure shows in the rename

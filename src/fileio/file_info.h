@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "fileio/source_location.h"
 
 // The size in bytes of the file, 0 when none matches.
 int64_t FileByteSize(std::string_view name);
@@ -20,6 +21,6 @@ double FileDateNumber(std::string_view name);
 // that name first (a failed delete is ignored). A failed rename ends the run
 // with the run-time error report of its DOS error.
 void MakeBackup(std::string_view name,
-                std::source_location where = std::source_location::current());
+                SourceLocation where = SourceLocation::current());
 // The backup name MakeBackup uses for `name`.
 std::string BackupName(std::string_view name);

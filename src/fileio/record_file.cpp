@@ -5,7 +5,7 @@
 
 namespace {
 
-void StopOnError(int error, const std::source_location& where) {
+void StopOnError(int error, const SourceLocation& where) {
   if (error != 0) RunTimeError(error, where);
 }
 
@@ -103,42 +103,42 @@ int RecordFileTryClose(RecordFile* file) {
 }
 
 void RecordFileOpen(RecordFile* file, std::string_view name, int32_t record_size, int access,
-                    std::source_location where) {
+                    SourceLocation where) {
   StopOnError(RecordFileTryOpen(file, name, record_size, access), where);
 }
 
 void RecordFileCreate(RecordFile* file, std::string_view name, int32_t record_size,
-                      std::source_location where) {
+                      SourceLocation where) {
   StopOnError(RecordFileTryCreate(file, name, record_size), where);
 }
 
-int64_t RecordFileSize(RecordFile* file, std::source_location where) {
+int64_t RecordFileSize(RecordFile* file, SourceLocation where) {
   int64_t records = 0;
   StopOnError(RecordFileTrySize(file, &records), where);
   return records;
 }
 
-void RecordFileSeek(RecordFile* file, int64_t n, std::source_location where) {
+void RecordFileSeek(RecordFile* file, int64_t n, SourceLocation where) {
   StopOnError(RecordFileTrySeek(file, n), where);
 }
 
-void RecordFileRead(RecordFile* file, void* record, std::source_location where) {
+void RecordFileRead(RecordFile* file, void* record, SourceLocation where) {
   StopOnError(RecordFileTryRead(file, record), where);
 }
 
 void RecordFileReadMany(RecordFile* file, void* records, int64_t count,
-                        std::source_location where) {
+                        SourceLocation where) {
   StopOnError(RecordFileTryReadMany(file, records, count), where);
 }
 
-void RecordFileWrite(RecordFile* file, const void* record, std::source_location where) {
+void RecordFileWrite(RecordFile* file, const void* record, SourceLocation where) {
   StopOnError(RecordFileTryWrite(file, record), where);
 }
 
-void RecordFileTruncate(RecordFile* file, std::source_location where) {
+void RecordFileTruncate(RecordFile* file, SourceLocation where) {
   StopOnError(RecordFileTryTruncate(file), where);
 }
 
-void RecordFileClose(RecordFile* file, std::source_location where) {
+void RecordFileClose(RecordFile* file, SourceLocation where) {
   StopOnError(RecordFileTryClose(file), where);
 }

@@ -8,9 +8,10 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "fileio/source_location.h"
 
 // I/O error codes of the record layer itself.
 constexpr int kRecordReadError = 100;   // a read past the last whole record
@@ -47,20 +48,20 @@ int RecordFileTryClose(RecordFile* file);
 
 // The same operations; a failure ends the run with RunTimeError(code).
 void RecordFileOpen(RecordFile* file, std::string_view name, int32_t record_size, int access = 2,
-                    std::source_location where = std::source_location::current());
+                    SourceLocation where = SourceLocation::current());
 void RecordFileCreate(RecordFile* file, std::string_view name, int32_t record_size,
-                      std::source_location where = std::source_location::current());
+                      SourceLocation where = SourceLocation::current());
 int64_t RecordFileSize(RecordFile* file,
-                       std::source_location where = std::source_location::current());
+                       SourceLocation where = SourceLocation::current());
 void RecordFileSeek(RecordFile* file, int64_t n,
-                    std::source_location where = std::source_location::current());
+                    SourceLocation where = SourceLocation::current());
 void RecordFileRead(RecordFile* file, void* record,
-                    std::source_location where = std::source_location::current());
+                    SourceLocation where = SourceLocation::current());
 void RecordFileReadMany(RecordFile* file, void* records, int64_t count,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 void RecordFileWrite(RecordFile* file, const void* record,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 void RecordFileTruncate(RecordFile* file,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 void RecordFileClose(RecordFile* file,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());

@@ -39,7 +39,7 @@ std::string MessageText(int code) {
 
 }  // namespace
 
-ErrorLocation ErrorLocationOf(const std::source_location& where) {
+ErrorLocation ErrorLocationOf(const SourceLocation& where) {
   std::string_view file = where.file_name();
   const size_t slash = file.find_last_of("/\\");
   if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
@@ -88,7 +88,7 @@ int RunTimeExitCode(int code) {
   return low == 0 && code != 0 ? 255 : low;
 }
 
-void RunTimeError(int code, std::source_location where) {
+void RunTimeError(int code, SourceLocation where) {
   RunTimeErrorBox(code, ErrorLocationOf(where));
   ConsoleExit(RunTimeExitCode(code));
 }

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
+
+#include "fileio/source_location.h"
 
 // The place a run-time error is reported at, shown as XXXX:XXXX: a 16-bit
 // hash of the source file's base name, then the line number (low 16 bits).
@@ -16,7 +17,7 @@ struct ErrorLocation {
   uint16_t segment = 0;
   uint16_t offset = 0;
 };
-ErrorLocation ErrorLocationOf(const std::source_location& where);
+ErrorLocation ErrorLocationOf(const SourceLocation& where);
 
 // The four box lines as they read on the screen (code page 437): 60 x B1h;
 // the "Runtime error " line with the code right-aligned in 3 columns and
@@ -36,4 +37,4 @@ int RunTimeExitCode(int code);
 // RunTimeExitCode(code). For file operations whose failure the program does
 // not handle itself; `code` is the DOS (or I/O) error number.
 [[noreturn]] void RunTimeError(int code,
-                               std::source_location where = std::source_location::current());
+                               SourceLocation where = SourceLocation::current());

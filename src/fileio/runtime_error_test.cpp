@@ -49,8 +49,8 @@ TEST(RunTimeErrorTest, BoxIsWrittenOnTheConsoleAndLogged) {
 }
 
 TEST(RunTimeErrorTest, LocationIsStableAndCarriesTheLine) {
-  const std::source_location a = std::source_location::current();
-  const std::source_location b = std::source_location::current();
+  const SourceLocation a = SourceLocation::current();
+  const SourceLocation b = SourceLocation::current();
   EXPECT_EQ(ErrorLocationOf(a).segment, ErrorLocationOf(b).segment);
   EXPECT_EQ(ErrorLocationOf(a).offset, a.line());
   EXPECT_EQ(ErrorLocationOf(b).offset, a.line() + 1);

@@ -1,0 +1,89 @@
+// Feeds the input as the configuration file (QUIBO.CFG in the scratch folder,
+// which also holds a download folder DL with three files) to
+// ReadConfiguration. Checks: no crash or sanitizer report; the read either
+// returns or ends the run with 99 (an unknown keyword), never another way;
+// after a return every value keeps to its width (OUTFILE 40, USERSTRING 100,
+// PCB 65, BLT 30 and folded to capitals, MIN_DOWNLOAD 2, BAKS 3 and folded),
+// no value holds the comment character or starts with a blank, every file found in
+// a download folder is listed under a name of at most 12 characters with a
+// date "yy/mm/dd", and the file is closed again.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/configuration.h"
+#include "core/exit_codes.h"
+#include "core/run_state.h"
+#include "core/text.h"
+#include "fuzz_support.h"
+
+namespace {
+
+void CheckWidth(const std::string& value, size_t width, const char* keyword) {
+  FuzzCheck(value.size() <= width, std::string(keyword) + " value longer than its width");
+  FuzzCheck(value.find(';') == std::string::npos,
+            std::string(keyword) + " value holds the comment character");
+  FuzzCheck(value.empty() || value.front() != ' ',
+            std::string(keyword) + " value keeps a leading blank");
+}
+
+void CheckFolded(const std::string& value, const char* keyword) {
+  FuzzCheck(UpperCaseCopy(value) == value, std::string(keyword) + " value not folded");
+}
+
+bool IsDiskDate(const std::string& date) {
+  if (date.size() != 8 || date[2] != '/' || date[5] != '/') return false;
+  for (const char digit : {date[0], date[1], date[3], date[4], date[6], date[7]}) {
+    if (digit < '0' || digit > '9') return false;
+  }
+  return true;
+}
+
+void CheckReadValues() {
+  const RunConfiguration& c = RunConfig;
+  CheckWidth(c.OutFile, 40, "OUTFILE");
+  CheckWidth(c.UserString, 100, "USERSTRING");
+  CheckWidth(c.BbsConfigPath, 65, "PCB");
+  CheckWidth(c.BulletinPath, 30, "BLT");
+  CheckFolded(c.BulletinPath, "BLT");
+  CheckWidth(c.MinDownload, 2, "MIN_DOWNLOAD");
+  CheckWidth(c.Backups, 3, "BAKS");
+  CheckFolded(c.Backups, "BAKS");
+  for (const DiskFileEntry& entry : DiskFileList.entries) {
+    FuzzCheck(!entry.Name.empty() && entry.Name.size() <= 12, "download folder name width");
+    FuzzCheck(IsDiskDate(entry.DiskDate), "download folder date " + entry.DiskDate);
+    FuzzCheck(FindDiskFile(entry.Name) != nullptr, "listed file not found by name");
+  }
+  for (const std::string& word : ConferenceList) {
+    FuzzCheck(word.find_first_of(" ,;") == std::string::npos, "CONFS word holds a separator");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzInit();
+  // A download folder for DLFILE lines to find (seeds name it).
+  std::filesystem::create_directory(ScratchDir() + "/DL");
+  for (const char* name : {"DL/A.ZIP", "DL/README.TXT", "DL/GAME1.EXE"}) {
+    WriteScratchFile(name, name);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  InputScope scope;
+  WriteScratchFile("QUIBO.CFG", input);
+  RunConfig.ConfigPath = "QUIBO.CFG";
+  const int end = CatchEnd(ReadConfiguration);
+  if (end >= 0) {
+    FuzzCheck(end == kExitBadKeyword, "the read ended with code " + std::to_string(end));
+    return 0;
+  }
+  CheckReadValues();
+  FuzzCheck(!scope.HandleLeftOpen(), "the configuration file was left open");
+  return 0;
+}
