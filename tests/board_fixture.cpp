@@ -90,6 +90,25 @@ void RemoveBoard(const TestBoard& board) {
   std::filesystem::remove_all(board.root, ignored);
 }
 
+TestBoards::~TestBoards() {
+  for (const TestBoard& board : boards_) RemoveBoard(board);
+}
+
+bool TestBoards::Make(const std::vector<std::string>& options, TestBoard* board,
+                      ModelBoard* model) {
+  std::string error;
+  if (!MakeBoard(options, board, &error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  boards_.push_back(*board);
+  if (model != nullptr && !LoadModelBoard(board->config_arg, board->drive_c, model, &error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  return true;
+}
+
 bool CopyBoard(const TestBoard& board, const std::string& folder, TestBoard* copy,
                std::string* error) {
   if (!board.dos) {

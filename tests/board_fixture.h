@@ -30,6 +30,24 @@ struct TestBoard {
 bool MakeBoard(const std::vector<std::string>& options, TestBoard* board, std::string* error);
 // Deletes the board's folder.
 void RemoveBoard(const TestBoard& board);
+
+// The boards one test makes, each deleted when the test ends.
+class TestBoards {
+ public:
+  TestBoards() = default;
+  TestBoards(const TestBoards&) = delete;
+  TestBoards& operator=(const TestBoards&) = delete;
+  ~TestBoards();
+  // Writes a board with the generator (see MakeBoard) and, when `model` is
+  // given, reads it into the model; a failure is a test failure and false.
+  bool Make(const std::vector<std::string>& options, TestBoard* board,
+            ModelBoard* model = nullptr);
+  // Deletes `board` at the end too (a copy made by the test).
+  void Keep(const TestBoard& board) { boards_.push_back(board); }
+
+ private:
+  std::vector<TestBoard> boards_;
+};
 // Copies a DOS-path board into `folder` (an existing, empty folder), every
 // file with its bytes, permission bits and modification time, and describes
 // the copy in `copy` (its drive C: is `folder`). A Linux-path board names its

@@ -109,23 +109,13 @@ class FullDiskTest : public testing::TestWithParam<Room> {
     }
   }
 
-  void TearDown() override {
-    Unmount();
-    for (const TestBoard& board : boards_) RemoveBoard(board);
-  }
+  void TearDown() override { Unmount(); }  // the boards are deleted after it
 
   // A demo board with DOS paths, 1500 files in its download folders and the
   // configuration dated yesterday (the download pass is due).
   bool Make(const std::string& seed, TestBoard* board, ModelBoard* model) {
-    std::string error;
-    if (!MakeBoard({"--paths", "dos", "--size", "demo", "--names", "1500", "--seed", seed}, board,
-                   &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    boards_.push_back(*board);
-    if (!LoadModelBoard(board->config_arg, board->drive_c, model, &error)) {
-      ADD_FAILURE() << error;
+    if (!boards_.Make({"--paths", "dos", "--size", "demo", "--names", "1500", "--seed", seed},
+                      board, model)) {
       return false;
     }
     caller_log_ = Relative(*board, board->Host(model->caller_log_path));
@@ -155,7 +145,7 @@ class FullDiskTest : public testing::TestWithParam<Room> {
       ADD_FAILURE() << error;
       return false;
     }
-    boards_.push_back(copy);
+    boards_.Keep(copy);
     const TimedRun run = RunQuibo(copy, switches);
     EXPECT_EQ(run.result.exit_code, 0) << run.result.output;
     *files = SnapshotFiles(copy.root);
@@ -286,7 +276,7 @@ class FullDiskTest : public testing::TestWithParam<Room> {
     return true;
   }
 
-  std::vector<TestBoard> boards_;
+  TestBoards boards_;
   std::vector<ModelDate> days_;
   std::string mount_point_;
   std::string filler_;

@@ -61,21 +61,12 @@ struct InterruptCase {
 
 class InterruptedPassTest : public testing::TestWithParam<InterruptCase> {
  protected:
-  void TearDown() override {
-    for (const TestBoard& board : boards_) RemoveBoard(board);
-  }
-
   bool Make(TestBoard* board) {
-    std::string error;
-    const bool made = MakeBoard({"--paths", "dos", "--size", "small", "--seed", "5",
-                                 "--config-date", "yesterday"},
-                                board, &error);
-    EXPECT_TRUE(made) << error;
-    if (made) boards_.push_back(*board);
-    return made;
+    return boards_.Make(
+        {"--paths", "dos", "--size", "small", "--seed", "5", "--config-date", "yesterday"}, board);
   }
 
-  std::vector<TestBoard> boards_;
+  TestBoards boards_;
 };
 
 TEST_P(InterruptedPassTest, NextRunEndsAsAnUninterruptedRun) {

@@ -239,22 +239,8 @@ std::string HeadingPath(const std::string& heading, const std::string& word) {
 
 class PreviewTest : public testing::Test {
  protected:
-  void TearDown() override {
-    for (const TestBoard& board : boards_) RemoveBoard(board);
-  }
-
   bool Make(const std::vector<std::string>& options, TestBoard* board, ModelBoard* model) {
-    std::string error;
-    if (!MakeBoard(options, board, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    boards_.push_back(*board);
-    if (!LoadModelBoard(board->config_arg, board->drive_c, model, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    return true;
+    return boards_.Make(options, board, model);
   }
 
   // Runs a preview and then the real run with the same switches and input,
@@ -413,7 +399,7 @@ class PreviewTest : public testing::Test {
     return report;
   }
 
-  std::vector<TestBoard> boards_;
+  TestBoards boards_;
 };
 
 size_t DirDiffs(const Report& report) {

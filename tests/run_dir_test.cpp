@@ -19,23 +19,11 @@ const char kExtraDirText[] =
 
 class DirRunTest : public testing::Test {
  protected:
-  void TearDown() override {
-    for (const TestBoard& board : boards_) RemoveBoard(board);
-  }
-
   // Writes a board, adds the extra DIR file to the first conference's list,
   // and reads the board into the model.
   bool Make(const std::vector<std::string>& options, TestBoard* board, ModelBoard* model) {
+    if (!boards_.Make(options, board, model)) return false;
     std::string error;
-    if (!MakeBoard(options, board, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    boards_.push_back(*board);
-    if (!LoadModelBoard(board->config_arg, board->drive_c, model, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
     const ModelConference& first = model->conferences.front();
     const std::string extra = board->dos ? "C:\\PCB\\MAIN\\EXTRA" : board->root + "/MAIN/EXTRA";
     std::string record = extra + std::string(60 - extra.size(), ' ') + "Files nobody wants";
@@ -50,7 +38,7 @@ class DirRunTest : public testing::Test {
     return true;
   }
 
-  std::vector<TestBoard> boards_;
+  TestBoards boards_;
 };
 
 bool ReadDatabase(const TestBoard& board, const ModelBoard& model,

@@ -13,23 +13,9 @@ namespace {
 
 class DownloadRunTest : public testing::Test {
  protected:
-  void TearDown() override {
-    for (const TestBoard& board : boards_) RemoveBoard(board);
-  }
-
   // Writes a board and reads it into the model.
   bool Make(const std::vector<std::string>& options, TestBoard* board, ModelBoard* model) {
-    std::string error;
-    if (!MakeBoard(options, board, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    boards_.push_back(*board);
-    if (!LoadModelBoard(board->config_arg, board->drive_c, model, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    return true;
+    return boards_.Make(options, board, model);
   }
 
   static ModelLog Count(const ModelBoard& model) {
@@ -39,7 +25,7 @@ class DownloadRunTest : public testing::Test {
     return log;
   }
 
-  std::vector<TestBoard> boards_;
+  TestBoards boards_;
 };
 
 std::string ConfigHost(const TestBoard& board) {

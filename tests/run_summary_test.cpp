@@ -21,26 +21,12 @@ constexpr char kClosing[] = "Program Completed Normally";
 
 class SummaryRunTest : public testing::Test {
  protected:
-  void TearDown() override {
-    for (const TestBoard& board : boards_) RemoveBoard(board);
-  }
-
   // Writes a board and reads it into the model.
   bool Make(const std::vector<std::string>& options, TestBoard* board, ModelBoard* model) {
-    std::string error;
-    if (!MakeBoard(options, board, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    boards_.push_back(*board);
-    if (!LoadModelBoard(board->config_arg, board->drive_c, model, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    return true;
+    return boards_.Make(options, board, model);
   }
 
-  std::vector<TestBoard> boards_;
+  TestBoards boards_;
 };
 
 std::string TrimmedName(const std::string& name) {

@@ -558,10 +558,12 @@ TEST_P(TerminalEscTest, EscAbortsAndLeavesEveryDirFileWholeOrUntouched) {
     ASSERT_TRUE(WaitFor([&] { return tmux.Format("#{alternate_on}") == "1"; }, kShowTimeout));
   }
 
+  // The first ESC goes at once: a fast machine may finish the DIR files of
+  // the test board within one interval.
   const SteadyClock::time_point end = SteadyClock::now() + kEndTimeout;
   while (ExitCodeIn(scratch_.path) < 0 && SteadyClock::now() < end) {
-    std::this_thread::sleep_for(kEscInterval);
     tmux.SendKey("Escape");
+    std::this_thread::sleep_for(kEscInterval);
   }
   const int code = ExitCodeIn(scratch_.path);
   ASSERT_GE(code, 0) << "the program did not end: " << tmux.Capture(false);
