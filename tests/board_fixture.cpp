@@ -162,7 +162,11 @@ std::map<std::string, std::string> SnapshotFiles(const std::string& root) {
 
 LocalMoment Now() {
   LocalMoment moment;
-  moment.seconds = time(nullptr);
+  // The precise clock, as the program reads it: time() may lag it by a few
+  // milliseconds, enough to put a run's own minute after "after" at a minute's end.
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  moment.seconds = now.tv_sec;
   struct tm parts {};
   localtime_r(&moment.seconds, &parts);
   moment.date = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
