@@ -3,24 +3,12 @@
 #include <cstring>
 #include <utility>
 
+#include "core/name_hash.h"
+
 namespace {
 
 constexpr size_t kNameMax = sizeof(ListedNameSlot::name);
 constexpr size_t kFirstTableSize = 1024;
-
-uint64_t NameHash(std::string_view name) {
-  unsigned char bytes[16] = {};
-  if (!name.empty()) std::memcpy(bytes, name.data(), name.size());
-  uint64_t a = 0;
-  uint64_t b = 0;
-  std::memcpy(&a, bytes, 8);
-  std::memcpy(&b, bytes + 8, 8);
-  uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ name.size();
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  return h;
-}
 
 bool Holds(const ListedNameSlot& slot, std::string_view name) {
   return slot.length == name.size() &&
@@ -30,7 +18,7 @@ bool Holds(const ListedNameSlot& slot, std::string_view name) {
 // The slot holding `name`, or the empty slot where it belongs.
 ListedNameSlot* FindSlot(std::vector<ListedNameSlot>* slots, std::string_view name) {
   const size_t mask = slots->size() - 1;
-  size_t at = static_cast<size_t>(NameHash(name)) & mask;
+  size_t at = static_cast<size_t>(ShortNameHash(name)) & mask;
   while (true) {
     ListedNameSlot& slot = (*slots)[at];
     if (!slot.used || Holds(slot, name)) return &slot;

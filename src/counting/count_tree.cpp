@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "core/end_run.h"
 #include "core/exit_codes.h"
+#include "core/name_hash.h"
 #include "core/numbers.h"
 #include "core/run_state.h"
 #include "core/run_summary.h"
@@ -55,23 +56,6 @@ struct CountTreeState {
 };
 CountTreeState tree;
 
-uint64_t NameHash(std::string_view name) {
-  unsigned char bytes[16] = {};
-  // Names in the tree hold at most 12 characters; a longer one (a lookup)
-  // hashes its first 16. An empty name has no bytes to copy (and may have no data).
-  const size_t n = std::min(name.size(), sizeof bytes);
-  if (n > 0) std::memcpy(bytes, name.data(), n);
-  uint64_t a = 0;
-  uint64_t b = 0;
-  std::memcpy(&a, bytes, 8);
-  std::memcpy(&b, bytes + 8, 8);
-  uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ name.size();
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  return h;
-}
-
 bool SlotHolds(const NameSlot& slot, std::string_view name) {
   // An empty name may have no data at all: nothing to compare.
   return slot.length == name.size() &&
@@ -82,7 +66,7 @@ bool SlotHolds(const NameSlot& slot, std::string_view name) {
 // belongs.
 NameSlot* FindSlot(std::string_view name) {
   const size_t mask = tree.slots.size() - 1;
-  size_t at = static_cast<size_t>(NameHash(name)) & mask;
+  size_t at = static_cast<size_t>(ShortNameHash(name)) & mask;
   while (true) {
     NameSlot& slot = tree.slots[at];
     if (slot.state == kEmpty || SlotHolds(slot, name)) return &slot;
