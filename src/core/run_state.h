@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,9 +68,12 @@ struct DiskFileEntry {
 
 // Every file of every DLFILE folder, in the order found, with an index by
 // name in which the folder scanned last wins (a search "from the newest").
+// The index is an open-addressing table (a power of two, at most half full)
+// of positions in `entries` plus one; 0 marks an empty slot.
 struct DiskFileTable {
   std::vector<DiskFileEntry> entries;
-  std::unordered_map<std::string, size_t> latest;  // name -> index in entries
+  std::vector<uint32_t> latest;
+  size_t names = 0;  // distinct names in the index
 };
 extern DiskFileTable DiskFileList;
 
@@ -77,7 +81,7 @@ extern DiskFileTable DiskFileList;
 void AddDiskFile(const std::string& name, const std::string& disk_date);
 // The entry of `name` from the folder scanned last, or nullptr. Names are
 // compared exactly, byte for byte.
-const DiskFileEntry* FindDiskFile(const std::string& name);
+const DiskFileEntry* FindDiskFile(std::string_view name);
 
 // State kept by the driver for the whole run.
 struct DriverState {

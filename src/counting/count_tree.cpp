@@ -20,27 +20,48 @@ namespace {
 
 constexpr size_t kNameMax = 12;
 
-// One slot of the name index: the name itself (at most 12 characters, kept
-// here so that a lookup touches one slot, not a node, until it matches) and
-// what the name leads to. Open addressing with linear probing over a table
-// whose size is a power of two; nothing is ever removed but by a reset.
-struct NameSlot {
+// What the index knows of one name: the name itself (at most 12 characters)
+// and, for a counted name, the fields every log line of it changes, so that
+// a line touches one entry and nothing else. The node's copies of those
+// fields are brought up to date only when a node is handed out (SyncNodes).
+struct NameEntry {
   char name[kNameMax];
-  uint8_t length;
-  uint8_t state;  // kEmpty, kCounted (index is a node), kNotOnDisk
+  uint8_t name_length;
+  uint8_t state;  // kCounted (index is a node) or kNotOnDisk
+  uint8_t date_length;
+  uint8_t time_length;
+  char date[16];
+  char time[5];
+  uint8_t unused = 0;
+  uint16_t count;
   // kCounted: the node's position in `nodes`; kNotOnDisk: the generation of
   // the download folder list the answer was given for.
   uint32_t index;
+  uint32_t unused2 = 0;
 };
-constexpr uint8_t kEmpty = 0;
+static_assert(sizeof(NameEntry) == 48);
 constexpr uint8_t kCounted = 1;
 constexpr uint8_t kNotOnDisk = 2;  // looked up once: in no download folder
+
+// One slot of the name index: 32 bits of the name's hash, to pass over most
+// other names without touching their entries, and the entry's position plus
+// one (0: an empty slot). Open addressing with linear probing over a table
+// whose size is a power of two, at most half full; nothing is ever removed
+// but by a reset. Eight bytes a slot keep the table small enough to stay in
+// the processor's cache for tens of thousands of names.
+struct NameSlot {
+  uint32_t tag;
+  uint32_t entry;
+};
 
 struct CountTreeState {
   // The nodes in the order they were added; a deque never moves a node.
   std::deque<CountNode> nodes;
+  std::vector<uint32_t> node_entries;  // the entry of each node
+  std::vector<NameEntry> entries;
   std::vector<NameSlot> slots;  // empty until the first name
-  size_t used_slots = 0;
+  // Some counted entry changed since the nodes were last brought up to date.
+  bool nodes_stale = false;
   // The list of download folder files as last seen, and its generation: a
   // kNotOnDisk answer holds only while it was given for the current one.
   size_t disk_files_seen = 0;
@@ -56,41 +77,77 @@ struct CountTreeState {
 };
 CountTreeState tree;
 
-bool SlotHolds(const NameSlot& slot, std::string_view name) {
+bool EntryHolds(const NameEntry& entry, std::string_view name) {
   // An empty name may have no data at all: nothing to compare.
-  return slot.length == name.size() &&
-         (name.empty() || std::memcmp(slot.name, name.data(), name.size()) == 0);
+  return entry.name_length == name.size() &&
+         (name.empty() || std::memcmp(entry.name, name.data(), name.size()) == 0);
+}
+
+uint32_t SlotTag(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> 32);
 }
 
 // The slot of `name` (at most 12 characters), or the empty slot where it
-// belongs.
-NameSlot* FindSlot(std::string_view name) {
+// belongs. The index must not be empty.
+NameSlot* FindSlot(std::string_view name, uint64_t hash) {
   const size_t mask = tree.slots.size() - 1;
-  size_t at = static_cast<size_t>(ShortNameHash(name)) & mask;
+  const uint32_t tag = SlotTag(hash);
+  size_t at = static_cast<size_t>(hash) & mask;
   while (true) {
     NameSlot& slot = tree.slots[at];
-    if (slot.state == kEmpty || SlotHolds(slot, name)) return &slot;
+    if (slot.entry == 0) return &slot;
+    if (slot.tag == tag && EntryHolds(tree.entries[slot.entry - 1], name)) return &slot;
     at = (at + 1) & mask;
   }
 }
 
 void GrowSlots() {
   std::vector<NameSlot> old = std::move(tree.slots);
-  tree.slots.assign(old.empty() ? 1024 : old.size() * 2, NameSlot{});
+  tree.slots.assign(old.empty() ? 1024 : old.size() * 2, NameSlot{0, 0});
+  const size_t mask = tree.slots.size() - 1;
   for (const NameSlot& slot : old) {
-    if (slot.state != kEmpty) *FindSlot(std::string_view(slot.name, slot.length)) = slot;
+    if (slot.entry == 0) continue;
+    const NameEntry& entry = tree.entries[slot.entry - 1];
+    size_t at = static_cast<size_t>(ShortNameHash(std::string_view(entry.name, entry.name_length))) & mask;
+    while (tree.slots[at].entry != 0) at = (at + 1) & mask;
+    tree.slots[at] = slot;
   }
 }
 
-// A slot for `name` that is not yet in the index, filled with the name.
-NameSlot* NewSlot(std::string_view name) {
-  // At most half full, so that probes stay short.
-  if ((tree.used_slots + 1) * 2 > tree.slots.size()) GrowSlots();
-  NameSlot* slot = FindSlot(name);
-  if (!name.empty()) std::memcpy(slot->name, name.data(), name.size());
-  slot->length = static_cast<uint8_t>(name.size());
-  ++tree.used_slots;
-  return slot;
+// A new entry for `name`, which is not in the index, and its slot.
+NameEntry* NewEntry(std::string_view name) {
+  if ((tree.entries.size() + 1) * 2 > tree.slots.size()) GrowSlots();
+  const uint64_t hash = ShortNameHash(name);
+  NameSlot* slot = FindSlot(name, hash);
+  NameEntry& entry = tree.entries.emplace_back();
+  if (!name.empty()) std::memcpy(entry.name, name.data(), name.size());
+  entry.name_length = static_cast<uint8_t>(name.size());
+  slot->tag = SlotTag(hash);
+  slot->entry = static_cast<uint32_t>(tree.entries.size());
+  return &entry;
+}
+
+// Sets the fields a log line changes: date (at most 16) and time (at most 5).
+void SetDateTime(NameEntry* entry, std::string_view date, std::string_view time) {
+  if (!date.empty()) std::memcpy(entry->date, date.data(), date.size());
+  entry->date_length = static_cast<uint8_t>(date.size());
+  if (!time.empty()) std::memcpy(entry->time, time.data(), time.size());
+  entry->time_length = static_cast<uint8_t>(time.size());
+}
+
+// Copies the entry's date, time and count into its node.
+void SyncNode(size_t node_index) {
+  const NameEntry& entry = tree.entries[tree.node_entries[node_index]];
+  CountNode& node = tree.nodes[node_index];
+  node.LastDate.assign(entry.date, entry.date_length);
+  node.LastTime.assign(entry.time, entry.time_length);
+  node.Count = entry.count;
+}
+
+void SyncNodes() {
+  if (!tree.nodes_stale) return;
+  for (size_t i = 0; i < tree.nodes.size(); ++i) SyncNode(i);
+  tree.nodes_stale = false;
 }
 
 // Memory held back while the log is read and given up when an allocation
@@ -132,15 +189,15 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   time = time.substr(0, 5);
   name = name.substr(0, kNameMax);
 
-  NameSlot* slot = tree.slots.empty() ? nullptr : FindSlot(name);
-  if (slot != nullptr && slot->state == kCounted) {
-    CountNode& node = tree.nodes[slot->index];
-    node.LastDate.assign(date);
-    node.LastTime.assign(time);
+  NameSlot* slot = tree.slots.empty() ? nullptr : FindSlot(name, ShortNameHash(name));
+  NameEntry* entry = slot == nullptr || slot->entry == 0 ? nullptr : &tree.entries[slot->entry - 1];
+  if (entry != nullptr && entry->state == kCounted) {
+    SetDateTime(entry, date, time);
     if (count > 0) {
-      node.Count = static_cast<uint16_t>(std::min<int64_t>(65535, int64_t{node.Count} + count));
+      entry->count = static_cast<uint16_t>(std::min<int64_t>(65535, int64_t{entry->count} + count));
       ++RunTally.DownloadsCounted;
     }
+    tree.nodes_stale = true;
     return;
   }
   // Files are only ever added to the list: a change of its size (or of where
@@ -151,19 +208,18 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     tree.disk_files_data = DiskFileList.entries.data();
     ++tree.disk_generation;
   }
-  if (slot != nullptr && slot->state == kNotOnDisk && slot->index == tree.disk_generation) return;
+  if (entry != nullptr && entry->index == tree.disk_generation) return;
 
-  const std::string key(name);
-  const DiskFileEntry* entry = FindDiskFile(key);
-  if (entry == nullptr) {
+  const DiskFileEntry* disk_file = FindDiskFile(name);
+  if (disk_file == nullptr) {
     // Not in a download folder: not counted, and not looked up again while
     // the list of download folder files stays as it is.
-    if (slot == nullptr || slot->state == kEmpty) {
-      slot = NewSlot(name);
+    if (entry == nullptr) {
+      entry = NewEntry(name);
       TallyNameNotOnDisk(name);
     }
-    slot->state = kNotOnDisk;
-    slot->index = tree.disk_generation;
+    entry->state = kNotOnDisk;
+    entry->index = tree.disk_generation;
     return;
   }
 
@@ -174,25 +230,32 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   }
 
   CountNode& node = tree.nodes.emplace_back();
-  node.LastDate.assign(date);
-  node.LastTime.assign(time);
-  node.FileName = key;
-  node.Count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
-  node.DiskDate = Cut(entry->DiskDate, 8);
+  node.FileName.assign(name);
+  node.DiskDate = Cut(disk_file->DiskDate, 8);
   node.OnDisk = true;
   if (count > 0) ++RunTally.DownloadsCounted;
-  const bool was_not_on_disk = slot != nullptr && slot->state == kNotOnDisk;
-  if (was_not_on_disk) UntallyNameNotOnDisk(name);
-  NameSlot* added = was_not_on_disk ? slot : NewSlot(name);
-  added->state = kCounted;
-  added->index = static_cast<uint32_t>(tree.nodes.size() - 1);
+  if (entry != nullptr) {
+    UntallyNameNotOnDisk(name);
+  } else {
+    entry = NewEntry(name);
+  }
+  entry->state = kCounted;
+  entry->index = static_cast<uint32_t>(tree.nodes.size() - 1);
+  SetDateTime(entry, date, time);
+  entry->count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
+  tree.node_entries.push_back(static_cast<uint32_t>(entry - tree.entries.data()));
+  SyncNode(tree.nodes.size() - 1);
   tree.ordered_valid = false;
 }
 
 const CountNode* FindCountNode(std::string_view name) {
   if (tree.slots.empty() || name.size() > kNameMax) return nullptr;
-  const NameSlot* slot = FindSlot(name);
-  return slot->state == kCounted ? &tree.nodes[slot->index] : nullptr;
+  const NameSlot* slot = FindSlot(name, ShortNameHash(name));
+  if (slot->entry == 0) return nullptr;
+  const NameEntry& entry = tree.entries[slot->entry - 1];
+  if (entry.state != kCounted) return nullptr;
+  SyncNode(entry.index);
+  return &tree.nodes[entry.index];
 }
 
 size_t CountTreeSize() {
@@ -200,6 +263,7 @@ size_t CountTreeSize() {
 }
 
 std::vector<const CountNode*> CountTreeInOrder() {
+  SyncNodes();
   if (!tree.ordered_valid) {
     tree.ordered.clear();
     tree.ordered.reserve(tree.nodes.size());
@@ -246,9 +310,12 @@ void CountTreeFailAfterNodes(int n) {
 void ResetCountTree() {
   RemoveOutOfMemoryHandler();
   tree.nodes.clear();
+  tree.node_entries.clear();
+  tree.entries.clear();
+  tree.entries.shrink_to_fit();
   tree.slots.clear();
   tree.slots.shrink_to_fit();
-  tree.used_slots = 0;
+  tree.nodes_stale = false;
   tree.disk_files_seen = 0;
   tree.disk_files_data = nullptr;
   tree.disk_generation = 0;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "bulletin/bulletin.h"
@@ -250,10 +251,38 @@ LogLine ParseLogLine(std::string_view line) {
   return out;
 }
 
-void ResetDownloadPass() { DownloadPassCounters = DownloadPassState{}; }
+namespace {
 
-void UpdateStatusWindow() {
-  DownloadPassState& s = DownloadPassCounters;
+// What the last full drawing of the two counter rows of the status window
+// ("Memory Available" and "Records Read") left on the screen. While the
+// screen still shows exactly that, a drawing with the same memory figure
+// would write the same cells again but for the digits of the record number:
+// only those are written then, with the same attribute, and the cursor is
+// left where the full drawing leaves it. So the screen after every line is
+// the one the full drawing gives, at a fraction of its cost.
+struct CounterRowsMemo {
+  bool valid = false;
+  int left = 0, top = 0, right = 0, bottom = 0;  // the window drawn in
+  uint8_t background = 0;   // TextAttr's background bits on entry
+  int64_t memory_bytes = 0;
+  ScreenCell rows[2][kScreenColumns];  // screen rows top + 1 and top + 2
+};
+CounterRowsMemo g_counter_rows;
+
+constexpr std::string_view kRecordsReadLabel = "Records Read: ";
+
+bool CounterRowsUnchanged(const ScreenState& screen, int64_t bytes) {
+  const CounterRowsMemo& m = g_counter_rows;
+  return m.valid && m.memory_bytes == bytes && m.left == screen.window_left &&
+         m.top == screen.window_top && m.right == screen.window_right &&
+         m.bottom == screen.window_bottom && (screen.text_attr & 0x70) == m.background &&
+         (ConsoleGetMode() == ConsoleMode::kMemory || ConsoleTakenOver()) &&
+         std::memcmp(m.rows, &screen.cells[m.top], sizeof m.rows) == 0;
+}
+
+void DrawCounterRows(int64_t bytes, std::string_view digits) {
+  ScreenState& screen = Screen();
+  const uint8_t background = screen.text_attr & 0x70;
   GoToXY(2, 2);
   TextColor(10);
   ConsoleWrite("Memory Available: ");
@@ -261,7 +290,6 @@ void UpdateStatusWindow() {
   // The figure changes a few times a second at most: formatted only then.
   static int64_t shown_bytes = -1;
   static std::string shown_text;
-  const int64_t bytes = HostMemoryAvailable();
   if (bytes != shown_bytes) {
     shown_text = GroupedNumber(static_cast<double>(bytes), 7, 0) + " Bytes";
     shown_bytes = bytes;
@@ -269,11 +297,53 @@ void UpdateStatusWindow() {
   ConsoleWriteLine(shown_text);
   GoToXY(2, 3);
   TextColor(10);
-  ConsoleWrite("Records Read: ");
+  ConsoleWrite(kRecordsReadLabel);
   TextColor(15);
+  ConsoleWriteLine(digits);
+
+  // Remembered only when both rows stayed inside the window (no wrap, no
+  // scroll): then the rows written are exactly the two below the top.
+  CounterRowsMemo& m = g_counter_rows;
+  m.valid = screen.cursor_column == screen.window_left &&
+            screen.cursor_row == screen.window_top + 3 && screen.window_top + 2 <= kScreenRows;
+  if (!m.valid) return;
+  m.left = screen.window_left;
+  m.top = screen.window_top;
+  m.right = screen.window_right;
+  m.bottom = screen.window_bottom;
+  m.background = background;
+  m.memory_bytes = bytes;
+  std::memcpy(m.rows, &screen.cells[m.top], sizeof m.rows);
+}
+
+// The record number alone, where DrawCounterRows writes it; false (nothing
+// written) when it would reach the window's right edge.
+bool DrawRecordDigits(std::string_view digits) {
+  ScreenState& screen = Screen();
+  CounterRowsMemo& m = g_counter_rows;
+  const int column = m.left + 1 + static_cast<int>(kRecordsReadLabel.size());
+  if (column + static_cast<int>(digits.size()) - 1 >= m.right) return false;
+  // TextColor(15) on entry's background: the attribute the digits get.
+  const uint8_t attribute = static_cast<uint8_t>(m.background | 15);
+  WriteAt(column, m.top + 2, digits, attribute & 0x0F, attribute >> 4);
+  screen.text_attr = attribute;
+  screen.cursor_column = m.left;
+  screen.cursor_row = m.top + 3;
+  std::memcpy(m.rows, &screen.cells[m.top], sizeof m.rows);
+  return true;
+}
+
+}  // namespace
+
+void UpdateStatusWindow() {
+  DownloadPassState& s = DownloadPassCounters;
   char digits[24];
   const auto written = std::to_chars(digits, digits + sizeof digits, s.RecordsRead);
-  ConsoleWriteLine(std::string_view(digits, static_cast<size_t>(written.ptr - digits)));
+  const std::string_view number(digits, static_cast<size_t>(written.ptr - digits));
+  const int64_t bytes = HostMemoryAvailable();
+  if (!CounterRowsUnchanged(Screen(), bytes) || !DrawRecordDigits(number)) {
+    DrawCounterRows(bytes, number);
+  }
   ++s.RecordsRead;
 
   // The percent left, shown beside the bar whenever a bar cell is drawn. An
@@ -292,6 +362,11 @@ void UpdateStatusWindow() {
     DrawBarCell(percent(), 15, 4, 1);
   }
   if (s.BarColumn == s.R) Chime(30);
+}
+
+void ResetDownloadPass() {
+  DownloadPassCounters = DownloadPassState{};
+  g_counter_rows.valid = false;
 }
 
 void DownloadPass() {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "console/console.h"
 #include "core/run_state.h"
+#include "counting/count_tree.h"
+#include "host/memory.h"
 #include "host/clock.h"
 
 namespace {
@@ -259,6 +263,106 @@ TEST_F(DownloadPassRunTest, ReadsTheLogWritesTheDatabaseAndStamps) {
   EXPECT_EQ(Size("Q.DB"), 43);
   EXPECT_NE(ModificationTime("Q.CFG"), 1000000000);
   EXPECT_EQ(DownloadPassCounters.RecordsRead, 4);  // three lines read
+}
+
+// What a drawing leaves: the cells, the colour, the cursor and the window.
+bool SameScreen(const ScreenState& a, const ScreenState& b) {
+  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.text_attr == b.text_attr &&
+         a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
+         a.window_left == b.window_left && a.window_top == b.window_top &&
+         a.window_right == b.window_right && a.window_bottom == b.window_bottom;
+}
+
+struct CounterCase {
+  const char* what;
+  std::function<void()> between;  // runs between two lines
+};
+
+class CounterRowsTest : public StatusWindowTest, public testing::WithParamInterface<CounterCase> {
+ protected:
+  void TearDown() override {
+    HostFakeMemoryAvailable(-1);
+    ResetCountTree();
+    StatusWindowTest::TearDown();
+  }
+};
+
+// After every line, whatever happened on the screen before it, the screen is
+// exactly what drawing the whole status update over the same screen gives.
+TEST_P(CounterRowsTest, EveryLineLeavesTheScreenOfAFullDrawing) {
+  HostFakeMemoryAvailable(123456789);
+  Estimate(57650);  // a bar cell every 19 lines: most lines leave the cursor to the counters
+  OpenDownloadStatusWindow();
+  for (int i = 0; i < 3; ++i) UpdateStatusWindow();
+  GetParam().between();
+  for (int line = 0; line < 3; ++line) {
+    const ScreenState before = g_console_screen;
+    const DownloadPassState counters = DownloadPassCounters;
+    UpdateStatusWindow();
+    const ScreenState drawn = g_console_screen;
+
+    // The same line over the same screen, with nothing remembered of
+    // earlier lines: everything is drawn.
+    g_console_screen = before;
+    ResetDownloadPass();
+    DownloadPassCounters = counters;
+    UpdateStatusWindow();
+    EXPECT_TRUE(SameScreen(g_console_screen, drawn)) << GetParam().what << ", line " << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CounterRowsTest,
+    testing::Values(
+        CounterCase{"nothing", [] {}},
+        CounterCase{"the record number gains a digit", [] { DownloadPassCounters.RecordsRead = 9; }},
+        CounterCase{"the record number starts again, shorter",
+                    [] { DownloadPassCounters.RecordsRead = 2; }},
+        CounterCase{"a new file counted", [] {
+                      AddDiskFile("NEW.ZIP", "24/01/01");
+                      AddDownload("01-02-24", "10:00", "NEW.ZIP", 1);
+                    }},
+        CounterCase{"the memory figure changed, shorter",
+                    [] { HostFakeMemoryAvailable(4096); }},
+        CounterCase{"text written over the counters", [] {
+                      GoToXY(2, 3);
+                      ConsoleWrite("Something else entirely");
+                    }},
+        CounterCase{"a background colour left set", [] { TextBackground(4); }},
+        CounterCase{"the whole screen as the window", [] { SetWindow(1, 1, 80, 25); }},
+        CounterCase{"a window too narrow for the counters", [] { SetWindow(40, 11, 60, 20); }},
+        CounterCase{"a record number reaching the window's edge",
+                    [] { DownloadPassCounters.RecordsRead = 999999999999999999; }}),
+    [](const testing::TestParamInfo<CounterCase>& param) {
+      std::string name;
+      for (const char* c = param.param.what; *c != '\0'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      }
+      return name;
+    });
+
+// Before the screen is taken over, every line's counters reach standard
+// output as the text channel passes them through.
+TEST_F(StatusWindowTest, CountersPassThroughBeforeTheTakeOver) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* sink = open_memstream(&buffer, &size);
+  ConsoleSetMode(ConsoleMode::kPlain);
+  ConsoleSetOutput(sink);
+  HostFakeMemoryAvailable(1000);
+  Estimate(5765);
+  OpenDownloadStatusWindow();
+  for (int i = 0; i < 3; ++i) UpdateStatusWindow();
+  CloseDownloadStatusWindow();
+  ConsoleSetOutput(nullptr);
+  ConsoleSetMode(ConsoleMode::kMemory);
+  HostFakeMemoryAvailable(-1);
+  std::fclose(sink);
+  const std::string out(buffer, size);
+  std::free(buffer);
+  for (const char* line : {"Records Read: 1\n", "Records Read: 2\n", "Records Read: 3\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ struct MemoryCache {
   int64_t bytes = 0;
 };
 MemoryCache cache;
+int64_t fake_bytes = -1;  // >= 0: the test seam's figure
 
 int64_t CoarseNow() {
   timespec now{};
@@ -68,7 +69,12 @@ int64_t ParseMemAvailable(std::string_view meminfo) {
   return -1;
 }
 
+void HostFakeMemoryAvailable(int64_t bytes) {
+  fake_bytes = bytes;
+}
+
 int64_t HostMemoryAvailable() {
+  if (fake_bytes >= 0) return fake_bytes;
   const int64_t now = CoarseNow();
   if (!cache.valid || now - cache.read_at >= kRefreshNanoseconds || now < cache.read_at) {
     const int64_t bytes = ReadMemAvailable();

@@ -9,6 +9,9 @@
 // last value is answered, so callers may ask for every line they process.
 // 0 when the system does not report it.
 int64_t HostMemoryAvailable();
+// Test seam: HostMemoryAvailable answers `bytes` from now on; a negative
+// value goes back to the system's figure.
+void HostFakeMemoryAvailable(int64_t bytes);
 
 // The MemAvailable value of a /proc/meminfo text, in bytes; -1 when the text
 // has no readable MemAvailable line.
