@@ -16,17 +16,6 @@ namespace {
 // Files found by all DLFILE lines so far; shown on row 2.
 int g_files_found = 0;
 
-// "yy/mm/dd" from a DOS date word.
-std::string DiskDateText(uint16_t dos_date) {
-  const int year = 1980 + (dos_date >> 9);
-  const int month = (dos_date >> 5) & 0x0F;
-  const int day = dos_date & 0x1F;
-  auto two = [](int n) {
-    return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
-  };
-  return two(year) + "/" + two(month) + "/" + two(day);
-}
-
 void ShowFilesFound() {
   GoToXY(1, 2);
   TextColor(14);
@@ -137,18 +126,18 @@ int ScanDownloadFolder(const std::string& folder) {
   ClearToEndOfLine();
 
   int added = 0;
-  HostFindState search;
-  HostFindData found;
-  int error = HostFindFirst(path + "\\*.*", kAttrReadOnly | kAttrArchive, &search, &found);
   // The count only grows, so its last drawing covers every earlier one: it is
   // drawn every 256 files (enough to watch it climb) and once at the end.
   constexpr int kFilesPerDrawing = 256;
-  while (error == kDosOk) {
-    AddDiskFile(Cut(found.name, 12), DiskDateText(found.dos_date));
-    ++added;
-    ++g_files_found;
-    if (g_files_found % kFilesPerDrawing == 0) ShowFilesFound();
-    error = HostFindNext(&search, &found);
+  HostListing listing;
+  if (HostListFiles(path + "\\*.*", &listing) == kDosOk) {
+    const uint32_t folder_number = AddDiskFolder(listing.folder);
+    for (const HostListedFile& file : listing.files) {
+      AddListedDiskFile(Cut(file.name, 12), folder_number, file.on_disk);
+      ++added;
+      ++g_files_found;
+      if (g_files_found % kFilesPerDrawing == 0) ShowFilesFound();
+    }
   }
   if (added > 0 && g_files_found % kFilesPerDrawing != 0) ShowFilesFound();
   ConsoleLog("Scanned " + path + ": " + std::to_string(added) + " files");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "core/run_state.h"
@@ -131,6 +132,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConfigurationTest, ConfsLineReplacesTheList) {
   ReadText("CONFS 4 5\nCONFS 0 1 2\n");
   EXPECT_EQ(ConferenceList, (std::vector<std::string>{"0", "1", "2"}));
+}
+
+// The scan reads no file's details: a file's date is read when it is first
+// asked for, and a file gone by then is not in the folder any more.
+TEST_F(ConfigurationTest, DownloadFileDatesAreReadWhenFirstAskedFor) {
+  Mkdir("ONE");
+  MakeFile("ONE/A.ZIP", 1992, 3, 15);
+  MakeFile("ONE/b.zip", 1993, 1, 2);
+  MakeFile("ONE/GONE.ZIP", 1994, 5, 6);
+  ReadText("DLFILE " + Path("ONE") + "\n");
+  ASSERT_EQ(DiskFileList.entries.size(), 3u);
+  MakeFile("ONE/b.zip", 2001, 6, 7);
+  ASSERT_EQ(unlink(Path("ONE/GONE.ZIP").c_str()), 0);
+  ASSERT_NE(FindDiskFile("A.ZIP"), nullptr);
+  EXPECT_EQ(FindDiskFile("A.ZIP")->DiskDate, "92/03/15");
+  ASSERT_NE(FindDiskFile("B.ZIP"), nullptr);
+  EXPECT_EQ(FindDiskFile("B.ZIP")->DiskDate, "01/06/07");
+  EXPECT_EQ(FindDiskFile("GONE.ZIP"), nullptr);
+  MakeFile("ONE/GONE.ZIP", 1994, 5, 6);  // back again: the answer stays
+  EXPECT_EQ(FindDiskFile("GONE.ZIP"), nullptr);
+  MakeFile("ONE/A.ZIP", 2010, 1, 1);  // a date once read stays
+  EXPECT_EQ(FindDiskFile("A.ZIP")->DiskDate, "92/03/15");
 }
 
 TEST_F(ConfigurationTest, DownloadFoldersNewestFolderWins) {

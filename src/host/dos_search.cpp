@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -80,42 +81,59 @@ bool EntryData(int folder_fd, const std::string& folder_path, const std::string&
   return true;
 }
 
-// Every visible entry of `folder` that matches `name_pattern`, by name.
-std::vector<HostFindData> ScanFolder(const std::string& folder, const std::string& name_pattern,
-                                     uint8_t attributes) {
-  struct Candidate {
-    std::string upper;
-    std::string on_disk;
-  };
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An entry of a folder a search may show: its name upper-cased and on disk,
+// and its type as the folder's listing gives it (DT_UNKNOWN when it does not).
+struct Candidate {
+  std::string upper;
+  std::string on_disk;
+  unsigned char type;
+};
+
+// Every entry of `folder` (open as `dir`, or nullptr) with a valid 8.3 name
+// matching `name_pattern`, with the preview overlay's, sorted so that the
+// entries one name reaches stand together, the one opening it reaches first:
+// the exact spelling, else the first in byte order.
+std::vector<Candidate> FolderCandidates(DIR* dir, const std::string& folder,
+                                        const std::string& name_pattern) {
   std::vector<Candidate> candidates;
-  std::vector<HostFindData> found;
-  auto consider = [&](const std::string& entry) {
+  auto consider = [&](const std::string& entry, unsigned char type) {
     if (!IsDosShortName(entry) || !DosWildcardMatch(name_pattern, entry)) return;
-    candidates.push_back({DosUpperCase(entry), entry});
+    candidates.push_back({DosUpperCase(entry), entry, type});
   };
   const bool overlay = PreviewOverlayActive();
   OverlayEntry held;
-  DIR* dir = opendir(folder.c_str());
   if (dir != nullptr) {
     while (const struct dirent* de = readdir(dir)) {
       const std::string entry = de->d_name;
       // Entries the preview overlay holds are taken from it below.
       if (overlay && OverlayHolds(JoinPath(folder, entry), &held)) continue;
-      consider(entry);
+      consider(entry, de->d_type);
     }
   }
   if (overlay) {
-    for (const std::string& entry : OverlayNamesIn(folder)) consider(entry);
+    for (const std::string& entry : OverlayNamesIn(folder)) consider(entry, DT_UNKNOWN);
   }
-  // Names that differ only in case show once, as the entry that opening the
-  // upper-case name would reach: the exact spelling, else the first in byte order.
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.upper != b.upper) return a.upper < b.upper;
     if ((a.on_disk == a.upper) != (b.on_disk == b.upper)) return a.on_disk == a.upper;
     return a.on_disk < b.on_disk;
   });
+  return candidates;
+}
+
+// Every visible entry of `folder` that matches `name_pattern`, by name.
+std::vector<HostFindData> ScanFolder(const std::string& folder, const std::string& name_pattern,
+                                     uint8_t attributes) {
+  DIR* dir = opendir(folder.c_str());
+  const std::vector<Candidate> candidates = FolderCandidates(dir, folder, name_pattern);
   // Each entry is looked up in the open folder, not through its whole path.
   const int folder_fd = dir != nullptr ? dirfd(dir) : AT_FDCWD;
+  std::vector<HostFindData> found;
   found.reserve(candidates.size());
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (i > 0 && candidates[i].upper == candidates[i - 1].upper) continue;
@@ -129,26 +147,38 @@ std::vector<HostFindData> ScanFolder(const std::string& folder, const std::strin
   return found;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// True when the candidate is a regular file (followed through links), asking
+// the file system only when the listing did not say.
+bool IsListedRegularFile(int folder_fd, const std::string& folder, const Candidate& candidate) {
+  if (candidate.type == DT_REG && !PreviewOverlayActive()) return true;
+  if (candidate.type != DT_REG && candidate.type != DT_LNK && candidate.type != DT_UNKNOWN) {
+    return false;
+  }
+  HostFindData data;
+  return EntryData(folder_fd, folder, candidate.on_disk, candidate.upper, 0, &data);
+}
+
+// The folder and name parts of a search pattern, the folder resolved; the
+// errors of HostFindFirst.
+int ResolveSearch(const std::string& pattern_in, std::string* folder, std::string* name) {
+  const std::string pattern = pattern_in.substr(0, pattern_in.find('\0'));
+  if (pattern.empty()) return kDosFileNotFound;
+  std::string folder_name;
+  SplitPattern(pattern, &folder_name, name);
+  if (const int err = HostResolvePath(folder_name, folder)) return err;
+  return IsFolder(*folder) ? kDosOk : kDosPathNotFound;
 }
 
 }  // namespace
 
-int HostFindFirst(const std::string& pattern_in, uint8_t attributes, HostFindState* state,
+int HostFindFirst(const std::string& pattern, uint8_t attributes, HostFindState* state,
                   HostFindData* data) {
   state->found.clear();
   state->next = 0;
   if (const int fault = HostFaultCheck(HostOp::kFind)) return fault;
-  const std::string pattern = pattern_in.substr(0, pattern_in.find('\0'));
-  if (pattern.empty()) return kDosFileNotFound;
-  std::string folder_name;
-  std::string name;
-  SplitPattern(pattern, &folder_name, &name);
   std::string folder;
-  if (const int err = HostResolvePath(folder_name, &folder)) return err;
-  if (!IsFolder(folder)) return kDosPathNotFound;
+  std::string name;
+  if (const int err = ResolveSearch(pattern, &folder, &name)) return err;
 
   if (HasDosWildcard(name)) {
     state->found = ScanFolder(folder, name, attributes);
@@ -163,6 +193,56 @@ int HostFindFirst(const std::string& pattern_in, uint8_t attributes, HostFindSta
     }
   }
   return HostFindNext(state, data);
+}
+
+int HostListFiles(const std::string& pattern, HostListing* listing) {
+  listing->folder.clear();
+  listing->files.clear();
+  if (const int fault = HostFaultCheck(HostOp::kFind)) return fault;
+  std::string name;
+  if (const int err = ResolveSearch(pattern, &listing->folder, &name)) return err;
+  if (!HasDosWildcard(name)) {
+    // One name: the one-entry search decides, as HostFindFirst does.
+    std::string entry;
+    HostFindData one;
+    if (LookUpEntry(listing->folder, name, &entry) &&
+        EntryData(AT_FDCWD, listing->folder, entry,
+                  IsDosShortName(entry) ? DosUpperCase(entry) : entry, 0, &one)) {
+      listing->files.push_back({one.name, entry});
+    }
+    return listing->files.empty() ? kDosFileNotFound : kDosOk;
+  }
+  DIR* dir = opendir(listing->folder.c_str());
+  const std::vector<Candidate> candidates = FolderCandidates(dir, listing->folder, name);
+  const int folder_fd = dir != nullptr ? dirfd(dir) : AT_FDCWD;
+  listing->files.reserve(candidates.size());
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (i > 0 && candidates[i].upper == candidates[i - 1].upper) continue;
+    if (IsListedRegularFile(folder_fd, listing->folder, candidates[i])) {
+      listing->files.push_back({candidates[i].upper, candidates[i].on_disk});
+    }
+  }
+  if (dir != nullptr) closedir(dir);
+  return listing->files.empty() ? kDosFileNotFound : kDosOk;
+}
+
+int HostOpenFolder(const std::string& folder) {
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void HostCloseFolder(int folder_fd) {
+  if (folder_fd >= 0) close(folder_fd);
+}
+
+bool HostListedFileTime(int folder_fd, const std::string& folder, const std::string& on_disk,
+                        uint16_t* dos_date, uint16_t* dos_time) {
+  HostFindData data;
+  if (!EntryData(folder_fd < 0 ? AT_FDCWD : folder_fd, folder, on_disk, on_disk, 0, &data)) {
+    return false;
+  }
+  *dos_date = data.dos_date;
+  *dos_time = data.dos_time;
+  return true;
 }
 
 int HostFindNext(HostFindState* state, HostFindData* data) {

@@ -259,3 +259,61 @@ TEST_F(DosSearchTest, SetFileTimeIsWhatTheSearchReports) {
 }
 
 }  // namespace
+
+// A listing finds exactly the files a search for files finds (names, on-disk
+// entries, order) and reads each file's date on request as the search does;
+// its errors and fault-seam calls are the search's.
+TEST_F(DosSearchTest, ListingFindsWhatTheSearchFindsAndDatesOnRequest) {
+  ASSERT_EQ(symlink("dir1.txt", Path("c/Files/link.txt").c_str()), 0);  // a link to a file
+  ASSERT_EQ(symlink("Sub", Path("c/Files/linkdir").c_str()), 0);        // a link to a folder
+  for (const char* pattern : {"C:\\FILES\\*.*", "C:\\FILES\\*.TXT", "C:\\FILES\\D*.*",
+                              "C:\\DUP\\*.*", "C:\\DUP\\B.*", "C:\\FILES\\README",
+                              "C:\\FILES\\LONG_NAME_FILE.TXT", "C:\\FILES\\Q*.Z"}) {
+    const Result search = Search(pattern, kAttrReadOnly | kAttrArchive);
+    HostListing listing;
+    const int rc = HostListFiles(pattern, &listing);
+    EXPECT_EQ(rc, search.rc) << pattern;
+    ASSERT_EQ(listing.files.size(), search.found.size()) << pattern;
+    int folder_fd = HostOpenFolder(listing.folder);
+    ASSERT_GE(folder_fd, 0) << pattern;
+    for (size_t i = 0; i < listing.files.size(); ++i) {
+      const HostListedFile& file = listing.files[i];
+      EXPECT_EQ(file.name, search.found[i].name) << pattern;
+      uint16_t date = 0, time = 0;
+      for (int fd : {folder_fd, -1}) {
+        ASSERT_TRUE(HostListedFileTime(fd, listing.folder, file.on_disk, &date, &time))
+            << pattern << " " << file.on_disk;
+        EXPECT_EQ(date, search.found[i].dos_date) << file.on_disk;
+        EXPECT_EQ(time, search.found[i].dos_time) << file.on_disk;
+      }
+    }
+    HostCloseFolder(folder_fd);
+  }
+  // Of the case variants the one an open of the upper-case name reaches.
+  HostListing dup;
+  ASSERT_EQ(HostListFiles("C:\\DUP\\*.*", &dup), kDosOk);
+  ASSERT_EQ(dup.files.size(), 2u);
+  EXPECT_EQ(dup.files[0].on_disk, "A.TXT");
+  EXPECT_EQ(dup.files[1].on_disk, "B.txt");
+
+  HostListing listing;
+  EXPECT_EQ(HostListFiles("C:\\NOWHERE\\*.*", &listing), kDosPathNotFound);
+  HostResetFaults();
+  HostFailNth(HostOp::kFind, 1, kDosAccessDenied);
+  EXPECT_EQ(HostListFiles("C:\\FILES\\*.*", &listing), kDosAccessDenied);
+  EXPECT_TRUE(listing.files.empty());
+  EXPECT_EQ(HostCallCount(HostOp::kFind), 1);
+}
+
+// A file that went away, or became something else, after the listing has no
+// date to give.
+TEST_F(DosSearchTest, ListedFileGoneHasNoDate) {
+  HostListing listing;
+  ASSERT_EQ(HostListFiles("C:\\FILES\\*.TXT", &listing), kDosOk);
+  uint16_t date = 0, time = 0;
+  ASSERT_EQ(unlink(Path("c/Files/dir1.txt").c_str()), 0);
+  EXPECT_FALSE(HostListedFileTime(-1, listing.folder, "dir1.txt", &date, &time));
+  Mkdir("c/Files/dir1.txt");
+  EXPECT_FALSE(HostListedFileTime(-1, listing.folder, "dir1.txt", &date, &time));
+  EXPECT_TRUE(HostListedFileTime(-1, listing.folder, "Dir2.TXT", &date, &time));
+}

@@ -118,6 +118,33 @@ int HostFindFirst(const std::string& pattern, uint8_t attributes, HostFindState*
 // the program only tests for non-zero).
 int HostFindNext(HostFindState* state, HostFindData* data);
 
+// The regular files of a directory search, listed without reading each
+// file's details: for folders of tens of thousands of files whose dates are
+// wanted for only some of them.
+struct HostListedFile {
+  std::string name;     // 8.3 name, upper case
+  std::string on_disk;  // the entry's name in the folder
+};
+struct HostListing {
+  std::string folder;  // the folder's Linux path
+  std::vector<HostListedFile> files;
+};
+// Lists the regular files a search for `pattern` with wildcards finds
+// (HostFindFirst without kAttrDirectory): the same files, names and order.
+// The folder's own listing tells which entries are regular files; only an
+// entry it does not tell (a symbolic link, a file system without entry types)
+// is looked up. Errors and the fault seam as HostFindFirst.
+int HostListFiles(const std::string& pattern, HostListing* listing);
+// A Linux folder held open, so that its entries are looked up without walking
+// its path again. Closed by HostCloseFolder; -1 when it cannot be opened.
+int HostOpenFolder(const std::string& folder);
+void HostCloseFolder(int folder_fd);
+// The DOS date and time of the entry `on_disk` of `folder` (open as
+// `folder_fd`, or -1 to go by the path), followed through symbolic links.
+// False when it is no longer a regular file there.
+bool HostListedFileTime(int folder_fd, const std::string& folder, const std::string& on_disk,
+                        uint16_t* dos_date, uint16_t* dos_time);
+
 // Deletes a file; a folder gives kDosAccessDenied, a missing file
 // kDosFileNotFound.
 int HostDelete(const std::string& name);
