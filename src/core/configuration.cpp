@@ -132,6 +132,7 @@ int ScanDownloadFolder(const std::string& folder) {
   HostListing listing;
   if (HostListFiles(path + "\\*.*", &listing) == kDosOk) {
     const uint32_t folder_number = AddDiskFolder(listing.folder);
+    ReserveDiskFiles(listing.files.size());
     for (const HostListedFile& file : listing.files) {
       AddListedDiskFile(Cut(file.name, 12), folder_number, file.on_disk);
       ++added;

@@ -112,6 +112,12 @@ uint32_t AddDiskFolder(const std::string& folder) {
   return static_cast<uint32_t>(DiskFileList.folders.size());
 }
 
+void ReserveDiskFiles(size_t more) {
+  DiskFileTable& t = DiskFileList;
+  t.entries.reserve(t.entries.size() + more);
+  while ((t.names + more) * 2 > t.latest.size()) GrowDiskFileIndex();
+}
+
 void AddListedDiskFile(const std::string& name, uint32_t folder, const std::string& on_disk) {
   DiskFileEntry& entry = DiskFileList.entries.emplace_back();
   entry.Name = name;

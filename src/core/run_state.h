@@ -105,6 +105,8 @@ void AddDiskFile(const std::string& name, const std::string& disk_date);
 // Adds a download folder (a Linux path) whose files are added by
 // AddListedDiskFile; answers the number those take.
 uint32_t AddDiskFolder(const std::string& folder);
+// Makes room for `more` files, so that adding them moves nothing.
+void ReserveDiskFiles(size_t more);
 // Adds a file a folder listing found, `on_disk` being its name in the folder
 // numbered `folder`. Its date is read when FindDiskFile first answers with it:
 // a scan of a large folder reads no file's details, and a run reads only

@@ -17,8 +17,13 @@ class DiskFileTableTest : public testing::Test {
 TEST_F(DiskFileTableTest, ManyNamesLatestEntryWinsAcrossGrowth) {
   constexpr int kNames = 5000;
   auto name = [](int i) { return "F" + std::to_string(i) + ".ZIP"; };
-  for (int i = 0; i < kNames; ++i) AddDiskFile(name(i), "01/01/01");
+  for (int i = 0; i < kNames / 2; ++i) AddDiskFile(name(i), "01/01/01");
+  ReserveDiskFiles(kNames);  // room made in the middle: nothing found so far is lost
+  const DiskFileEntry* first = &DiskFileList.entries.front();
+  for (int i = kNames / 2; i < kNames; ++i) AddDiskFile(name(i), "01/01/01");
   for (int i = 0; i < kNames; i += 7) AddDiskFile(name(i), "02/02/02");
+  EXPECT_NE(FindDiskFile(name(1)), nullptr);
+  EXPECT_EQ(first, &DiskFileList.entries.front()) << "the reserved room was not used";
   for (int i = 0; i < kNames; ++i) {
     const DiskFileEntry* entry = FindDiskFile(name(i));
     ASSERT_NE(entry, nullptr) << name(i);

@@ -118,12 +118,40 @@ std::vector<Candidate> FolderCandidates(DIR* dir, const std::string& folder,
   if (overlay) {
     for (const std::string& entry : OverlayNamesIn(folder)) consider(entry, DT_UNKNOWN);
   }
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    if (a.upper != b.upper) return a.upper < b.upper;
+  // Sorted through keys of the upper-case names packed into two integers
+  // (8.3 names hold at most 12 bytes and no NUL): comparing keys compares
+  // the names byte by byte, a prefix first, without touching the strings.
+  struct SortKey {
+    uint64_t high, low;
+    uint32_t index;
+  };
+  std::vector<SortKey> keys(candidates.size());
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    unsigned char bytes[16] = {};
+    const std::string& upper = candidates[i].upper;
+    for (size_t k = 0; k < upper.size() && k < sizeof bytes; ++k) {
+      bytes[k] = static_cast<unsigned char>(upper[k]);
+    }
+    uint64_t high = 0;
+    uint64_t low = 0;
+    for (int k = 0; k < 8; ++k) {
+      high = high << 8 | bytes[k];
+      low = low << 8 | bytes[8 + k];
+    }
+    keys[i] = SortKey{high, low, static_cast<uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& ka, const SortKey& kb) {
+    if (ka.high != kb.high) return ka.high < kb.high;
+    if (ka.low != kb.low) return ka.low < kb.low;
+    const Candidate& a = candidates[ka.index];
+    const Candidate& b = candidates[kb.index];
     if ((a.on_disk == a.upper) != (b.on_disk == b.upper)) return a.on_disk == a.upper;
     return a.on_disk < b.on_disk;
   });
-  return candidates;
+  std::vector<Candidate> sorted;
+  sorted.reserve(candidates.size());
+  for (const SortKey& key : keys) sorted.push_back(std::move(candidates[key.index]));
+  return sorted;
 }
 
 // Every visible entry of `folder` that matches `name_pattern`, by name.
