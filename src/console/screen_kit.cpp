@@ -1,4 +1,6 @@
 // The screen kit: window, cursor, colours, clearing, saved areas, fast write.
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "console/console.h"
@@ -11,10 +13,18 @@ bool OnScreen(int left, int top, int right, int bottom) {
          left <= right && top <= bottom;
 }
 
-// Blanks columns [left, right] of a screen row in `attribute`.
+// Blanks columns [left, right] of a screen row in `attribute`. The cells are
+// stored as 16-bit copies of one blank cell, which compiles to vector stores
+// (storing the two bytes of a cell one by one does not).
 void BlankRow(int row, int left, int right, uint8_t attribute) {
-  ScreenCell* cells = Screen().cells[row - 1];
-  for (int column = left; column <= right; ++column) cells[column - 1] = ScreenCell{' ', attribute};
+  static_assert(sizeof(ScreenCell) == sizeof(uint16_t));
+  if (right < left) return;
+  const ScreenCell cell{' ', attribute};
+  uint16_t blank;
+  std::memcpy(&blank, &cell, sizeof blank);
+  unsigned char* out = reinterpret_cast<unsigned char*>(&Screen().cells[row - 1][left - 1]);
+  const size_t count = static_cast<size_t>(right - left + 1);
+  for (size_t i = 0; i < count; ++i) std::memcpy(out + i * sizeof blank, &blank, sizeof blank);
 }
 
 }  // namespace

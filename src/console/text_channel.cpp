@@ -1,5 +1,8 @@
 // The console text channel (the program's standard output on the screen)
 // and the concise log.
+#include <cstdint>
+#include <cstring>
+
 #include "console/console.h"
 #include "console/console_state.h"
 
@@ -73,6 +76,24 @@ bool IsChannelControl(char c) {
   return c == '\r' || c == '\n' || c == '\b' || c == '\a';
 }
 
+// The position of the first control character of chars[from, size), or size.
+// Eight characters are tested at once for a code below 0Eh (the control
+// characters are 07h..0Dh); only a group holding one is looked at closely.
+size_t NextChannelControl(const char* chars, size_t from, size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  constexpr uint64_t kBelow = kOnes * 0x0E;
+  size_t i = from;
+  while (size - i >= 8) {
+    uint64_t group;
+    std::memcpy(&group, chars + i, 8);
+    if (((group - kBelow) & ~group & kHighBits) != 0) break;
+    i += 8;
+  }
+  while (i < size && !IsChannelControl(chars[i])) ++i;
+  return i;
+}
+
 // Puts a run of ordinary characters at the cursor: row by row as ChannelPut
 // would one by one, with the same wrap and scroll at the window's right edge.
 void ChannelPutRun(std::string_view run) {
@@ -86,7 +107,11 @@ void ChannelPutRun(std::string_view run) {
     const size_t room = static_cast<size_t>(s.window_right - s.cursor_column + 1);
     const size_t n = run.size() < room ? run.size() : room;
     ScreenCell* cell = &s.cells[s.cursor_row - 1][s.cursor_column - 1];
-    for (size_t i = 0; i < n; ++i) cell[i] = ScreenCell{static_cast<uint8_t>(run[i]), s.text_attr};
+    // The attribute and the text are read once: a store into a cell could
+    // otherwise alias them, and the loop would reload them for every cell.
+    const uint8_t attribute = s.text_attr;
+    const char* text = run.data();
+    for (size_t i = 0; i < n; ++i) cell[i] = ScreenCell{static_cast<uint8_t>(text[i]), attribute};
     run.remove_prefix(n);
     if (n < room) {
       s.cursor_column += static_cast<int>(n);
@@ -100,16 +125,17 @@ void ChannelPutRun(std::string_view run) {
 }  // namespace
 
 void ConsoleWrite(std::string_view text) {
+  const char* chars = text.data();
+  const size_t size = text.size();
   size_t i = 0;
-  while (i < text.size()) {
-    if (IsChannelControl(text[i])) {
-      ChannelPut(text[i]);
+  while (i < size) {
+    if (IsChannelControl(chars[i])) {
+      ChannelPut(chars[i]);
       ++i;
       continue;
     }
-    size_t end = i + 1;
-    while (end < text.size() && !IsChannelControl(text[end])) ++end;
-    ChannelPutRun(text.substr(i, end - i));
+    const size_t end = NextChannelControl(chars, i + 1, size);
+    ChannelPutRun(std::string_view(chars + i, end - i));
     i = end;
   }
   if (ChannelPassesThrough()) StreamChannelText(text);

@@ -48,6 +48,34 @@ TEST_F(TextChannelTest, ControlCharactersMoveTheCursor) {
   }
 }
 
+// A text is written as its characters one by one would be, wherever a
+// control character stands in it (the text is searched for them several
+// characters at a time); codes below 20h that are no control stay glyphs.
+TEST_F(TextChannelTest, LongTextActsAsItsCharactersOneByOne) {
+  const std::string codes = std::string("\r\n\b\a\x01\x06\x0C\x0E\x1A", 9) + "\xFE";
+  for (char code : codes) {
+    for (size_t at = 0; at < 42; ++at) {
+      std::string text = "Scanning work file for Match to: FILE.ZIP!";
+      text[at] = code;
+      const std::string trace = std::to_string(static_cast<unsigned char>(code)) + " at " +
+                                std::to_string(at);
+      ResetScreen();
+      GoToXY(60, 2);
+      ConsoleWrite(text);
+      const std::vector<std::string> whole = {RowText(1), RowText(2), RowText(3), RowText(4)};
+      const int whole_x = WhereX();
+      const int whole_y = WhereY();
+      ResetScreen();
+      GoToXY(60, 2);
+      for (char c : text) ConsoleWrite(std::string_view(&c, 1));
+      EXPECT_EQ((std::vector<std::string>{RowText(1), RowText(2), RowText(3), RowText(4)}), whole)
+          << trace;
+      EXPECT_EQ(WhereX(), whole_x) << trace;
+      EXPECT_EQ(WhereY(), whole_y) << trace;
+    }
+  }
+}
+
 TEST_F(TextChannelTest, BellIsCountedNotWritten) {
   ConsoleWrite("\a\a");
   EXPECT_EQ(ConsoleBellCount(), 2);

@@ -56,3 +56,10 @@ void NoteListedName(ListedNames* names, std::string_view name, uint32_t dir_file
     ++names->in_several;
   }
 }
+
+void PrefetchListedName(const ListedNames& names, std::string_view name) {
+  if (names.slots.empty()) return;
+  name = name.substr(0, kNameMax);
+  const size_t mask = names.slots.size() - 1;
+  __builtin_prefetch(&names.slots[static_cast<size_t>(ShortNameHash(name)) & mask]);
+}

@@ -30,3 +30,6 @@ struct ListedNames {
 // Notes that `name` (bytes compared exactly; cut to 12 characters) is listed in
 // the DIR file numbered `dir_file` (any number naming one DIR file of the run).
 void NoteListedName(ListedNames* names, std::string_view name, uint32_t dir_file);
+// Starts fetching the slot a NoteListedName of `name` looks at first, so that
+// the note a little later does not wait for the memory. Changes nothing.
+void PrefetchListedName(const ListedNames& names, std::string_view name);

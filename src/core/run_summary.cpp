@@ -140,3 +140,7 @@ void TallyDirFileStart(const std::string& dir_path) {
 void TallyListedName(std::string_view name) {
   NoteListedName(&RunTally.listed_names, name, RunTally.current_dir_file);
 }
+
+void PrefetchListedNameTally(std::string_view name) {
+  PrefetchListedName(RunTally.listed_names, name);
+}

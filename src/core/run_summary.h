@@ -70,3 +70,6 @@ void UntallyNameNotOnDisk(std::string_view name);
 void TallyDirFileStart(const std::string& dir_path);
 // The file name of one listing block of the DIR file being read.
 void TallyListedName(std::string_view name);
+// Readies the memory a TallyListedName of `name` reads (a block read ahead);
+// counts nothing.
+void PrefetchListedNameTally(std::string_view name);

@@ -38,6 +38,32 @@ uint64_t KeyHash(const NameKey& key) {
   return h ^ (h >> 33);
 }
 
+// An index slot keeps the record number + 1 in bytes 12..14 of its key,
+// which are zero in the key of a name of at most 12 characters. These are
+// the key's high half with only those bytes set (from their byte layout, so
+// the field is the same on any byte order).
+constexpr size_t kIndexedNameMax = 12;
+constexpr uint64_t kRecordFieldLimit = uint64_t{1} << 24;
+
+uint64_t RecordField(uint32_t value) {
+  unsigned char bytes[8] = {};
+  bytes[4] = static_cast<unsigned char>(value);
+  bytes[5] = static_cast<unsigned char>(value >> 8);
+  bytes[6] = static_cast<unsigned char>(value >> 16);
+  uint64_t field;
+  std::memcpy(&field, bytes, 8);
+  return field;
+}
+
+uint32_t RecordFieldValue(uint64_t high) {
+  unsigned char bytes[8];
+  std::memcpy(bytes, &high, 8);
+  return static_cast<uint32_t>(bytes[4]) | static_cast<uint32_t>(bytes[5]) << 8 |
+         static_cast<uint32_t>(bytes[6]) << 16;
+}
+
+const uint64_t kRecordFieldMask = RecordField(kRecordFieldLimit - 1);
+
 // The key's two halves as numbers that compare as the names do: the bytes
 // in order (big-endian), zero padding after the name, and the length last,
 // so a name sorts after its own prefixes.
@@ -45,29 +71,36 @@ std::pair<uint64_t, uint64_t> KeyOrder(const NameKey& key) {
   return {__builtin_bswap64(key.low), __builtin_bswap64(key.high)};
 }
 
+size_t HomeSlot(const DirDatabaseState& db, const NameKey& key) {
+  return KeyHash(key) & (db.slots.size() - 1);
+}
+
 // Builds the hash index when every name is short enough and the names
 // ascend strictly (as every pass writes them): a name is then either in one
 // record, which the search would find, or in none.
 void BuildIndex(DirDatabaseState* db) {
   const size_t n = db->names.size();
-  if (n == 0 || n >= UINT32_MAX / 4) return;
+  if (n == 0 || n >= kRecordFieldLimit - 1) return;
   for (size_t i = 1; i < n; ++i) {
     if (!(db->names[i - 1] < db->names[i])) return;
   }
-  db->keys.resize(n);
-  db->key_order.resize(n);
+  std::vector<NameKey> keys(n);
   for (size_t i = 0; i < n; ++i) {
-    if (!MakeKey(db->names[i], &db->keys[i])) return;
-    db->key_order[i] = KeyOrder(db->keys[i]);
+    if (db->names[i].size() > kIndexedNameMax || !MakeKey(db->names[i], &keys[i])) return;
   }
+  db->key_order.resize(n);
+  for (size_t i = 0; i < n; ++i) db->key_order[i] = KeyOrder(keys[i]);
+  // At most two thirds full, so that probes stay within a cache line or two.
   size_t size = 16;
-  while (size < 2 * n) size *= 2;
-  db->slots.assign(size, 0);
+  while (size < n + n / 2) size *= 2;
+  db->slots.assign(size, NameKey{});
   const size_t mask = size - 1;
   for (size_t i = 0; i < n; ++i) {
-    size_t slot = KeyHash(db->keys[i]) & mask;
-    while (db->slots[slot] != 0) slot = (slot + 1) & mask;
-    db->slots[slot] = static_cast<uint32_t>(i + 1);
+    size_t slot = HomeSlot(*db, keys[i]);
+    while ((db->slots[slot].high & kRecordFieldMask) != 0) slot = (slot + 1) & mask;
+    NameKey entry = keys[i];
+    entry.high |= RecordField(static_cast<uint32_t>(i + 1));
+    db->slots[slot] = entry;
   }
   db->indexed = true;
 }
@@ -75,10 +108,15 @@ void BuildIndex(DirDatabaseState* db) {
 // The record holding `name` (packed as `key`) through the index, or -1.
 int64_t IndexedRecord(const DirDatabaseState& db, const NameKey& key) {
   const size_t mask = db.slots.size() - 1;
-  for (size_t slot = KeyHash(key) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t entry = db.slots[slot];
-    if (entry == 0) return -1;
-    if (db.keys[entry - 1] == key) return entry - 1;
+  for (size_t slot = HomeSlot(db, key);; slot = (slot + 1) & mask) {
+    const NameKey& entry = db.slots[slot];
+    const uint64_t record_field = entry.high & kRecordFieldMask;
+    if (record_field == 0) return -1;
+    // A key of more than 12 characters has its own bytes 12..14 set, but also
+    // a length no slot's key has, so it never matches.
+    if (entry.low == key.low && (entry.high ^ record_field) == key.high) {
+      return static_cast<int64_t>(RecordFieldValue(entry.high)) - 1;
+    }
   }
 }
 
@@ -170,6 +208,24 @@ bool FindDownloadRecord(std::string_view name) {
   if (db.matched) db.found[mid] = 1;
   if (db.matched && RunConfig.MarkFoundRecords) MarkRecord(mid);
   return db.matched;
+}
+
+void PrefetchDownloadRecord(std::string_view name) {
+  const DirDatabaseState& db = DirDatabase;
+  NameKey key;
+  if (!db.indexed || !MakeKey(name, &key)) return;
+  __builtin_prefetch(&db.slots[HomeSlot(db, key)]);
+}
+
+void PrefetchFoundRecord(std::string_view name) {
+  const DirDatabaseState& db = DirDatabase;
+  NameKey key;
+  if (!db.indexed || !MakeKey(name, &key)) return;
+  const int64_t found = IndexedRecord(db, key);
+  if (found < 0) return;
+  const DownloadRecordBytes& record = db.records[static_cast<size_t>(found)];
+  __builtin_prefetch(record.data());
+  __builtin_prefetch(record.data() + kDownloadRecordSize - 1);
 }
 
 int64_t UnmatchedDatabaseRecords(size_t limit, std::vector<std::string>* first_names) {

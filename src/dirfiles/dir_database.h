@@ -23,16 +23,17 @@ struct DirDatabaseState {
   std::vector<DownloadRecordBytes> records;  // the file's records, in file order
   std::vector<std::string> names;            // each record's name without outer blanks
   // When the names ascend strictly, a hash index of them: each name packed
-  // with its length into 16 bytes, and an open-addressing table of record
-  // number + 1 (0 is an empty slot; its size is a power of two).
+  // with its length into 16 bytes (a key), and an open-addressing table of
+  // the keys themselves, each carrying its record number + 1 in the three
+  // bytes a name of at most 12 characters leaves free (an all-zero slot is
+  // empty; the size is a power of two). A probe touches one slot only.
   bool indexed = false;
   struct NameKey {
     uint64_t low = 0, high = 0;
     bool operator==(const NameKey&) const = default;
   };
-  std::vector<NameKey> keys;
   std::vector<std::pair<uint64_t, uint64_t>> key_order;  // keys as ordered numbers
-  std::vector<uint32_t> slots;
+  std::vector<NameKey> slots;
   std::vector<uint8_t> found;  // 1 for each record a lookup has matched
   // The record buffer: the record compared last (43 zero bytes before the
   // first probe of a lookup). After a match, the record found.
@@ -52,6 +53,16 @@ extern DirDatabaseState DirDatabase;
 // Loads the database at the first call; a failure to open, measure, read or
 // write the file stops the run with the run-time error report.
 bool FindDownloadRecord(std::string_view name);
+
+// Starts fetching the index slot a lookup of `name` reads first, so that a
+// FindDownloadRecord of the same name a little later does not wait for the
+// memory. Changes nothing; does nothing before the database is loaded or
+// when it has no index.
+void PrefetchDownloadRecord(std::string_view name);
+// The next step for a name whose slot was fetched a while ago: when the index
+// holds `name`, starts fetching its record, so that FindDownloadRecord finds
+// it at hand. Changes nothing; does nothing without an index.
+void PrefetchFoundRecord(std::string_view name);
 
 // The records of the memory copy that no lookup has matched since it was
 // loaded: their number, with the names (without outer blanks) of the first

@@ -68,6 +68,9 @@ class DirDatabaseTest : public DirPassTest {
     }
     for (const std::string& q : queries) {
       const ProbeResult want = SearchFile(RunConfig.OutFile, q);
+      // Readying the memory of a lookup changes none of its answers.
+      PrefetchDownloadRecord(q);
+      PrefetchFoundRecord(q);
       EXPECT_EQ(FindDownloadRecord(q), want.matched) << q;
       ASSERT_GE(want.index, 0);
       // The record buffer holds the record probed last, found or not.
@@ -115,6 +118,31 @@ TEST_F(DirDatabaseTest, LargeAndRepeatedNamesGiveTheAnswersOfASearchOfTheFile) {
   WriteDatabase(Records(repeated));
   ExpectSameAsFileSearch(repeated, absent);
   EXPECT_FALSE(DirDatabase.indexed);
+}
+
+// The index keeps each record's number in the key bytes a name of 12
+// characters leaves free: a longer query whose extra characters equal those
+// bytes must still find nothing.
+TEST_F(DirDatabaseTest, LongerQueriesNeverMatchThroughTheRecordNumbers) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 600; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%07d.ZIP", i);
+    names.push_back(name);
+  }
+  WriteDatabase(Records(names));
+  std::vector<std::string> absent;
+  for (size_t i = 0; i < names.size(); i += 7) {
+    const uint32_t number = static_cast<uint32_t>(i + 1);
+    const std::string low(1, static_cast<char>(number & 0xFF));
+    const std::string high(1, static_cast<char>(number >> 8));
+    absent.push_back(names[i] + low);
+    absent.push_back(names[i] + low + high);
+    absent.push_back(names[i] + low + high + std::string(1, '\0'));
+  }
+  ExpectSameAsFileSearch(names, absent);
+  EXPECT_TRUE(DirDatabase.indexed);
+  for (const std::string& q : absent) EXPECT_FALSE(FindDownloadRecord(q)) << q.size();
 }
 
 TEST_F(DirDatabaseTest, UnsortedDatabaseGivesTheAnswersOfASearchOfTheFile) {

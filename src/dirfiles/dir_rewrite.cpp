@@ -69,6 +69,32 @@ bool StartsBlock(const std::string& line) {
   return !line.empty() && InFileNameStartSet(static_cast<unsigned char>(line[0]));
 }
 
+// Moves the lines of the block done into `spare`, so that the lines read
+// next go into buffers already allocated.
+void RecycleBlock(ListingBlock* block, ListingBlock* spare) {
+  for (std::string& line : *block) spare->push_back(std::move(line));
+  block->clear();
+}
+
+// Moves the line just read into the block, and a spare buffer (or an empty
+// one) into `line` for the next read.
+void TakeLine(ListingBlock* block, std::string* line, ListingBlock* spare) {
+  block->push_back(std::move(*line));
+  if (spare->empty()) {
+    line->clear();
+    return;
+  }
+  line->swap(spare->back());
+  spare->pop_back();
+}
+
+// The block after the one about to be processed names `next_name`: the
+// memory its lookups will read is fetched while this block is worked on.
+void LookAhead(std::string_view next_name) {
+  PrefetchDownloadRecord(next_name);
+  PrefetchListedNameTally(next_name);
+}
+
 // Writes a matched block to the work file, line by line, and shows it from
 // row 5 on; a tag line that was added at the end is written but not shown.
 void WriteMatchedBlock(DirFileState* state, const ListingBlock& block, bool tag_added) {
@@ -78,18 +104,22 @@ void WriteMatchedBlock(DirFileState* state, const ListingBlock& block, bool tag_
   }
   GoToXY(1, kBlockFirstRow);
   RestoreCursor();
+  std::string& shown = state->shown_line;
   for (size_t i = 0; i < block.size(); ++i) {
     TextWriteLine(&state->work_file, block[i]);
     const bool added_tag = tag_added && i + 1 == block.size();
     const int row = kBlockFirstRow + static_cast<int>(i);
     if (added_tag || row > kBlockLastShownRow) continue;
     GoToXY(1, row);
-    ConsoleWrite(Cut(DirLineForScreen(block[i]), kScreenColumns));
+    DirLineForScreen(block[i], &shown);
+    ConsoleWrite(std::string_view(shown).substr(0, kScreenColumns));
   }
 }
 
-void ProcessBlock(DirFileState* state, ListingBlock* block) {
-  state->current_name = BlockFileName((*block)[0]);
+void ProcessBlock(DirFileState* state, ListingBlock* block, const std::string& name) {
+  state->current_name = name;
+  // The record is fetched while the name is counted and the status drawn.
+  PrefetchFoundRecord(name);
   TallyListedName(state->current_name);
   ShowDirPassStatus();
   if (FindDownloadRecord(state->current_name)) {
@@ -97,7 +127,8 @@ void ProcessBlock(DirFileState* state, ListingBlock* block) {
     ++DirPass.TotalEntriesUpdated;
     --DirPass.FilesLeftToMatch;
     const DownloadRecord& record = DirDatabase.record_buffer;
-    const std::string tag = BuildDownloadTag(record.Count, record.LastDate, record.LastTime);
+    std::string& tag = state->tag_line;
+    BuildDownloadTag(record.Count, record.LastDate, record.LastTime, &tag);
     const bool added = PlaceTag(block, tag, RunConfig.StripCounts);
     WriteMatchedBlock(state, *block, added);
   } else {
@@ -141,17 +172,25 @@ void RewriteDirFile(const DirListEntry& entry) {
   }
 
   ListingBlock block;
+  ListingBlock spare;
+  std::string name;
+  std::string next_name;
+  if (have_head) name = BlockFileName(line);
   while (have_head) {
     GoToXY(1, kBlockFirstRow);
-    block.clear();
-    block.push_back(line);
+    RecycleBlock(&block, &spare);
+    TakeLine(&block, &line, &spare);
     have_head = false;
     while (NextLine(&state->dir_file, &line)) {
       if (line.empty() || line[0] != ' ') {
         have_head = true;
         break;
       }
-      block.push_back(line);
+      TakeLine(&block, &line, &spare);
+    }
+    if (have_head) {
+      next_name = BlockFileName(line);
+      LookAhead(next_name);
     }
     if (EscPressed()) {
       CloseQuietly(&state->dir_file);
@@ -164,7 +203,8 @@ void RewriteDirFile(const DirListEntry& entry) {
       EndRun(kExitAbortInDirFile);
     }
     UpdateElapsedTime();
-    ProcessBlock(state, &block);
+    ProcessBlock(state, &block, name);
+    name.swap(next_name);
   }
   FinishDirFile();
 }
@@ -193,12 +233,17 @@ void UpdateElapsedTime() {
 }
 
 std::string DirLineForScreen(std::string_view line) {
-  std::string shown(line);
-  const size_t code = shown.find("@X");
-  if (code == std::string::npos) return shown;
-  shown.erase(code, 4);
-  shown.resize(shown.size() > 4 ? shown.size() - 4 : 0);
+  std::string shown;
+  DirLineForScreen(line, &shown);
   return shown;
+}
+
+void DirLineForScreen(std::string_view line, std::string* shown) {
+  shown->assign(line);
+  const size_t code = shown->find("@X");
+  if (code == std::string::npos) return;
+  shown->erase(code, 4);
+  shown->resize(shown->size() > 4 ? shown->size() - 4 : 0);
 }
 
 
@@ -211,6 +256,8 @@ void ResetDirPass() {
   state.work_name.clear();
   state.current_name.clear();
   state.line_buffer.clear();
+  state.shown_line.clear();
+  state.tag_line.clear();
   ResetDirFileKept();
   ForgetDownloadDatabase();
 }

@@ -22,6 +22,8 @@ struct DirFileState {
   std::string work_name;     // dir_path + ".$$$", at most 80 characters
   std::string current_name;  // the file name of the block being processed
   std::string line_buffer;   // the line read last
+  std::string shown_line;    // a line of a matched block as the screen shows it
+  std::string tag_line;      // the tag line of the matched block being processed
   TextFileRecord dir_file;   // open for reading while the file is processed
   TextFileRecord work_file;  // open for writing while the file is processed
 };
@@ -48,6 +50,8 @@ void UpdateElapsedTime();
 // from the first "@X" on are removed and then the last four of the rest (the
 // closing colour code); other lines unchanged.
 std::string DirLineForScreen(std::string_view line);
+// The same into *shown (its buffer is used again).
+void DirLineForScreen(std::string_view line, std::string* shown);
 
 // Back to the state before the first DIR file of a run: files closed, names
 // and buffers empty, the kept flag cleared and the database copy forgotten.

@@ -96,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Lines(Join(Join(Join({"A.ZIP 1"}, Parts(150)), {DefaultTag(5)}),
                                {"B.ZIP 2", DefaultTag(17)})),
                     2},
+        RewriteCase{"lines of a long block read again into shorter blocks",
+                    Lines({"A.ZIP 1", kLong300, kLong300, " part 1", "X.ZIP 2", " p", "B.ZIP 3",
+                           " part 2", "C.ZIP 4"}),
+                    false,
+                    Lines({"A.ZIP 1", kLong300, kLong300, " part 1", DefaultTag(5), "X.ZIP 2",
+                           " p", "B.ZIP 3", " part 2", DefaultTag(17), "C.ZIP 4", DefaultTag(3)}),
+                    3},
         RewriteCase{"last line a one-line block", Lines({"X.ZIP 1", " part 1", "C.ZIP 2"}), false,
                     Lines({"X.ZIP 1", " part 1", "C.ZIP 2", DefaultTag(3)}), 1},
         RewriteCase{"last line without a line end", "X.ZIP 1\r\nC.ZIP 2", false,
@@ -313,6 +320,10 @@ class ScreenCutTest : public testing::TestWithParam<ScreenCutCase> {};
 
 TEST_P(ScreenCutTest, ColourCodesCut) {
   EXPECT_EQ(DirLineForScreen(GetParam().line), GetParam().shown);
+  // Into a buffer that held a longer line before: nothing of it is left.
+  std::string reused = kLong300;
+  DirLineForScreen(GetParam().line, &reused);
+  EXPECT_EQ(reused, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenCutTest,

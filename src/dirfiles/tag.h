@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/letters.h"
-
 // One file's lines in a DIR file: the head line first, then its continuation
 // lines (those beginning with a blank). Lines are kept whole, of any length.
 using ListingBlock = std::vector<std::string>;
@@ -39,6 +37,9 @@ std::string BlockFileName(std::string_view head_line);
 // times each. Reads RunConfig; no other effect.
 std::string BuildDownloadTag(uint16_t count, std::string_view last_date,
                              std::string_view last_time);
+// The same into *line (its buffer is used again).
+void BuildDownloadTag(uint16_t count, std::string_view last_date, std::string_view last_time,
+                      std::string* line);
 
 // True when `line` is a tag line for `tag_line`: the line has at least one
 // letter and all of its letters occur in the tag line (MatchRatio of the line
@@ -48,14 +49,14 @@ bool IsTagLine(std::string_view line, std::string_view tag_line);
 // The letters of one tag line, worked out once so that every line of every
 // matched block can be tested without folding the tag line again.
 struct TagMatcher {
-  LetterBits tag_letters;
+  uint32_t tag_letters = 0;  // bit 0 for A .. bit 25 for Z (after folding)
 };
 
 // The matcher for `tag_line`.
 TagMatcher MakeTagMatcher(std::string_view tag_line);
 
 // The same answer as IsTagLine(line, tag_line) for the tag line the matcher
-// was made from; stops at the first letter the tag line lacks.
+// was made from; stops soon after the first letter the tag line lacks.
 bool IsTagLine(const TagMatcher& matcher, std::string_view line);
 
 // Applies the tag to one matched block: every continuation line that is a

@@ -118,10 +118,15 @@ TEST_F(TagTest, BuildsTagLineByteForByte) {
       {"grown text cut to 100", 32, Repeat("@DLDATE@", 10), 1, "12-10-1993", "",
        Blanks(31) + "| " + Repeat("12-10-1993", 10).substr(0, 67)},
   };
+  // One buffer for every row, as the pass uses it: a shorter tag after a
+  // longer one keeps nothing of it.
+  std::string reused = Blanks(100) + "stale";
   for (const Row& r : rows) {
     RunConfig.PipeColumn = r.pipe;
     RunConfig.UserString = r.user;
     EXPECT_EQ(BuildDownloadTag(r.count, r.date, r.time), r.want) << r.what;
+    BuildDownloadTag(r.count, r.date, r.time, &reused);
+    EXPECT_EQ(reused, r.want) << r.what << " (into a buffer)";
   }
 }
 
@@ -169,7 +174,11 @@ TEST(IsTagLineTest, MatcherAgreesOnEveryCharacter) {
   for (const std::string& tag : tags) {
     const TagMatcher matcher = MakeTagMatcher(tag);
     for (int c = 0; c < 256; ++c) {
-      for (const std::string& prefix : {std::string(), std::string("Mail ")}) {
+      // Prefixes put the character first, in the first group of characters
+      // tested together, and just before, at and after a group's end.
+      for (const std::string& prefix :
+           {std::string(), std::string("Mail "), Repeat("Mail ", 3), Repeat("Mail ", 3) + "t",
+            Repeat("Mail ", 3) + "to", Blanks(31) + "| ", Blanks(31) + "| D"}) {
         const std::string line = prefix + static_cast<char>(c);
         EXPECT_EQ(IsTagLine(matcher, line), IsTagLine(line, tag))
             << "tag [" << tag << "] char " << c << " prefix [" << prefix << "]";
