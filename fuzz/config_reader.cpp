@@ -5,8 +5,9 @@
 // after a return every value keeps to its width (OUTFILE 40, USERSTRING 100,
 // PCB 65, BLT 30 and folded to capitals, MIN_DOWNLOAD 2, BAKS 3 and folded),
 // no value holds the comment character or starts with a blank, every file found in
-// a download folder is listed under a name of at most 12 characters with a
-// date "yy/mm/dd", and the file is closed again.
+// a download folder is listed under a name of at most 12 characters and
+// found by it with a date "yy/mm/dd" (unless it went away since), and the
+// file and the folders are closed again.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -53,8 +54,19 @@ void CheckReadValues() {
   CheckFolded(c.Backups, "BAKS");
   for (const DiskFileEntry& entry : DiskFileList.entries) {
     FuzzCheck(!entry.Name.empty() && entry.Name.size() <= 12, "download folder name width");
-    FuzzCheck(IsDiskDate(entry.DiskDate), "download folder date " + entry.DiskDate);
-    FuzzCheck(FindDiskFile(entry.Name) != nullptr, "listed file not found by name");
+    // The date is read when the name is first looked up. A file that went
+    // away since the scan (a DLFILE line may name a busy folder) is not found.
+    const DiskFileEntry* found = FindDiskFile(entry.Name);
+    if (found == nullptr) {
+      bool gone = false;
+      for (const DiskFileEntry& other : DiskFileList.entries) {
+        gone = gone || (other.Name == entry.Name && other.gone);
+      }
+      FuzzCheck(gone, "listed file not found by name");
+      continue;
+    }
+    FuzzCheck(found->Name == entry.Name, "a lookup found another name");
+    FuzzCheck(IsDiskDate(found->DiskDate), "download folder date " + found->DiskDate);
   }
   for (const std::string& word : ConferenceList) {
     FuzzCheck(word.find_first_of(" ,;") == std::string::npos, "CONFS word holds a separator");
@@ -84,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckReadValues();
-  FuzzCheck(!scope.HandleLeftOpen(), "the configuration file was left open");
+  // The table holds the download folders open for their files' dates until
+  // it is emptied; after that nothing the read opened may be left open.
+  DiskFileList = DiskFileTable{};
+  FuzzCheck(!scope.HandleLeftOpen(), "the configuration file or a folder was left open");
   return 0;
 }
