@@ -57,8 +57,8 @@ TEST_F(TextChannelTest, LongTextActsAsItsCharactersOneByOne) {
     for (size_t at = 0; at < 42; ++at) {
       std::string text = "Scanning work file for Match to: FILE.ZIP!";
       text[at] = code;
-      const std::string trace = std::to_string(static_cast<unsigned char>(code)) + " at " +
-                                std::to_string(at);
+      const std::string trace =
+          std::to_string(static_cast<unsigned char>(code)) + " at " + std::to_string(at);
       ResetScreen();
       GoToXY(60, 2);
       ConsoleWrite(text);

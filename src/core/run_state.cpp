@@ -70,8 +70,8 @@ void ReadDiskDate(DiskFileEntry* entry) {
   const DiskFolder& folder = DiskFileList.folders[entry->folder - 1];
   uint16_t date = 0;
   uint16_t time = 0;
-  if (HostListedFileTime(folder.fd, folder.path, entry->on_disk.empty() ? entry->Name : entry->on_disk,
-                         &date, &time)) {
+  if (HostListedFileTime(folder.fd, folder.path,
+                         entry->on_disk.empty() ? entry->Name : entry->on_disk, &date, &time)) {
     entry->DiskDate = DiskDateText(date);
   } else {
     entry->gone = true;

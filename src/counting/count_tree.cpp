@@ -108,7 +108,8 @@ void GrowSlots() {
   for (const NameSlot& slot : old) {
     if (slot.entry == 0) continue;
     const NameEntry& entry = tree.entries[slot.entry - 1];
-    size_t at = static_cast<size_t>(ShortNameHash(std::string_view(entry.name, entry.name_length))) & mask;
+    size_t at =
+        static_cast<size_t>(ShortNameHash(std::string_view(entry.name, entry.name_length))) & mask;
     while (tree.slots[at].entry != 0) at = (at + 1) & mask;
     tree.slots[at] = slot;
   }

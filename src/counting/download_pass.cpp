@@ -263,7 +263,7 @@ namespace {
 struct CounterRowsMemo {
   bool valid = false;
   int left = 0, top = 0, right = 0, bottom = 0;  // the window drawn in
-  uint8_t background = 0;   // TextAttr's background bits on entry
+  uint8_t background = 0;                        // TextAttr's background bits on entry
   int64_t memory_bytes = 0;
   ScreenCell rows[2][kScreenColumns];  // screen rows top + 1 and top + 2
 };

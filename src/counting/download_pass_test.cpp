@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "core/run_state.h"
 #include "counting/count_tree.h"
-#include "host/memory.h"
 #include "host/clock.h"
+#include "host/memory.h"
 
 namespace {
 
@@ -315,16 +315,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CounterRowsTest,
     testing::Values(
         CounterCase{"nothing", [] {}},
-        CounterCase{"the record number gains a digit", [] { DownloadPassCounters.RecordsRead = 9; }},
+        CounterCase{"the record number gains a digit",
+                    [] { DownloadPassCounters.RecordsRead = 9; }},
         CounterCase{"the record number starts again, shorter",
                     [] { DownloadPassCounters.RecordsRead = 2; }},
-        CounterCase{"a new file counted", [] {
+        CounterCase{"a new file counted",
+                    [] {
                       AddDiskFile("NEW.ZIP", "24/01/01");
                       AddDownload("01-02-24", "10:00", "NEW.ZIP", 1);
                     }},
-        CounterCase{"the memory figure changed, shorter",
-                    [] { HostFakeMemoryAvailable(4096); }},
-        CounterCase{"text written over the counters", [] {
+        CounterCase{"the memory figure changed, shorter", [] { HostFakeMemoryAvailable(4096); }},
+        CounterCase{"text written over the counters",
+                    [] {
                       GoToXY(2, 3);
                       ConsoleWrite("Something else entirely");
                     }},

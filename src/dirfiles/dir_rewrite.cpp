@@ -246,7 +246,6 @@ void DirLineForScreen(std::string_view line, std::string* shown) {
   shown->resize(shown->size() > 4 ? shown->size() - 4 : 0);
 }
 
-
 void ResetDirPass() {
   DirFileState& state = CurrentDirFile;
   CloseQuietly(&state.dir_file);

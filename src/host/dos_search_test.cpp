@@ -266,9 +266,9 @@ TEST_F(DosSearchTest, SetFileTimeIsWhatTheSearchReports) {
 TEST_F(DosSearchTest, ListingFindsWhatTheSearchFindsAndDatesOnRequest) {
   ASSERT_EQ(symlink("dir1.txt", Path("c/Files/link.txt").c_str()), 0);  // a link to a file
   ASSERT_EQ(symlink("Sub", Path("c/Files/linkdir").c_str()), 0);        // a link to a folder
-  for (const char* pattern : {"C:\\FILES\\*.*", "C:\\FILES\\*.TXT", "C:\\FILES\\D*.*",
-                              "C:\\DUP\\*.*", "C:\\DUP\\B.*", "C:\\FILES\\README",
-                              "C:\\FILES\\LONG_NAME_FILE.TXT", "C:\\FILES\\Q*.Z"}) {
+  for (const char* pattern :
+       {"C:\\FILES\\*.*", "C:\\FILES\\*.TXT", "C:\\FILES\\D*.*", "C:\\DUP\\*.*", "C:\\DUP\\B.*",
+        "C:\\FILES\\README", "C:\\FILES\\LONG_NAME_FILE.TXT", "C:\\FILES\\Q*.Z"}) {
     const Result search = Search(pattern, kAttrReadOnly | kAttrArchive);
     HostListing listing;
     const int rc = HostListFiles(pattern, &listing);
