@@ -301,11 +301,17 @@ void DrawCounterRows(int64_t bytes, std::string_view digits) {
   TextColor(15);
   ConsoleWriteLine(digits);
 
-  // Remembered only when both rows stayed inside the window (no wrap, no
-  // scroll): then the rows written are exactly the two below the top.
+  // Remembered only when each text stayed on its row (no wrap, hence no
+  // scroll) and the window has a row below them: then the cells written are
+  // exactly those of the two rows below the top.
   CounterRowsMemo& m = g_counter_rows;
-  m.valid = screen.cursor_column == screen.window_left &&
-            screen.cursor_row == screen.window_top + 3 && screen.window_top + 2 <= kScreenRows;
+  const size_t width = static_cast<size_t>(screen.window_right - screen.window_left + 1);
+  constexpr size_t kMemoryLabel = std::string_view("Memory Available: ").size();
+  m.valid = 1 + kMemoryLabel + shown_text.size() < width &&
+            1 + kRecordsReadLabel.size() + digits.size() < width &&
+            screen.window_bottom >= screen.window_top + 3 &&
+            screen.cursor_column == screen.window_left &&
+            screen.cursor_row == screen.window_top + 3;
   if (!m.valid) return;
   m.left = screen.window_left;
   m.top = screen.window_top;

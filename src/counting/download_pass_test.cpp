@@ -333,6 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"a background colour left set", [] { TextBackground(4); }},
         CounterCase{"the whole screen as the window", [] { SetWindow(1, 1, 80, 25); }},
         CounterCase{"a window too narrow for the counters", [] { SetWindow(40, 11, 60, 20); }},
+        CounterCase{"a narrow window of four rows, scrolled by the memory row",
+                    [] { SetWindow(40, 11, 57, 14); }},
         CounterCase{"a record number reaching the window's edge",
                     [] { DownloadPassCounters.RecordsRead = 999999999999999999; }}),
     [](const testing::TestParamInfo<CounterCase>& param) {
