@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/run_state.h"
-#include "counting/count_tree.h"
+#include "run/run_state.h"
+#include "counting/count_store.h"
 #include "counting/database.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/tag.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/run_state.h"
-#include "counting/count_tree.h"
+#include "run/run_state.h"
+#include "counting/count_store.h"
 #include "counting/download_pass.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "bbs/board_layout.h"
 #include "bbs/conference.h"
 #include "bbs/directory_list.h"
-#include "core/exit_codes.h"
-#include "core/run_state.h"
-#include "core/text.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
+#include "base/text.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/configuration.h"
-#include "core/exit_codes.h"
-#include "core/run_state.h"
-#include "core/text.h"
+#include "app/configuration.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
+#include "base/text.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bbs/board_layout.h"
-#include "core/day_time.h"
-#include "core/run_state.h"
-#include "core/text.h"
+#include "base/day_time.h"
+#include "run/run_state.h"
+#include "base/text.h"
 #include "counting/download_record.h"
 #include "dirfiles/finish_dir_file.h"
 #include "dirfiles/tag.h"

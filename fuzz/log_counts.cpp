@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/run_state.h"
-#include "core/text.h"
-#include "counting/count_tree.h"
+#include "run/run_state.h"
+#include "base/text.h"
+#include "counting/count_store.h"
 #include "counting/download_pass.h"
 #include "fuzz_support.h"
 

@@ -4,7 +4,7 @@
 // several DIR files, and the DIR files rewritten, kept and backed up; runs
 // without a download pass or without DIR files; a DIR file kept after a failed
 // write (exit 91); and runs that end with an error, which print no summary.
-#include "core/run_summary.h"
+#include "app/run_summary.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -14,7 +14,7 @@
 
 #include "bbs/board_layout.h"
 #include "console/console.h"
-#include "core/run_state.h"
+#include "run/run_state.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"
 #include "host/host_fault.h"

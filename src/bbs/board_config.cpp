@@ -4,10 +4,10 @@
 
 #include "bbs/board_layout.h"
 #include "console/console.h"
-#include "core/end_run.h"
-#include "core/exit_codes.h"
-#include "core/run_state.h"
-#include "core/text.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
+#include "base/text.h"
 #include "fileio/runtime_error.h"
 #include "fileio/text_file.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bbs/bbs_test_util.h"
-#include "core/exit_codes.h"
-#include "core/run_state.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
 
 namespace {
 

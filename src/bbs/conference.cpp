@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "core/end_run.h"
-#include "core/exit_codes.h"
-#include "core/numbers.h"
-#include "core/run_state.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "base/numbers.h"
+#include "run/run_state.h"
 #include "fileio/dos_file.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "bbs/bbs_test_util.h"
 #include "bbs/directory_list.h"
-#include "core/exit_codes.h"
-#include "core/run_state.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
 #include "host/host_fault.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/text.h"
+#include "base/text.h"
 #include "fileio/record_file.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/run_state.h"
-#include "counting/caller_log.h"
-#include "counting/count_tree.h"
+#include "run/run_state.h"
+#include "bbs/caller_log.h"
+#include "counting/count_store.h"
 #include "fileio/dos_file.h"
 #include "fileio/text_file.h"
 #include "host/clock.h"

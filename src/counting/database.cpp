@@ -3,9 +3,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "core/numbers.h"
-#include "core/run_state.h"
-#include "core/text.h"
+#include "base/numbers.h"
+#include "run/run_state.h"
+#include "base/text.h"
 #include "counting/date_compare.h"
 #include "dirfiles/tag.h"
 #include "fileio/dos_file.h"

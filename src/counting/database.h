@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "counting/count_tree.h"
+#include "counting/count_store.h"
 #include "counting/download_record.h"
 #include "fileio/record_file.h"
 #include "host/clock.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/console_fixture.h"
-#include "core/run_state.h"
-#include "counting/count_tree.h"
+#include "run/run_state.h"
+#include "counting/count_store.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"
 #include "host/host_fault.h"

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "console/console.h"
-#include "core/run_state.h"
-#include "counting/count_tree.h"
+#include "run/run_state.h"
+#include "counting/count_store.h"
 #include "host/clock.h"
 #include "host/memory.h"
 
@@ -162,7 +162,7 @@ TEST_F(StatusWindowTest, TinyLogAndLongLogStayInsideTheWindow) {
 #include <filesystem>
 #include <fstream>
 
-#include "counting/count_tree.h"
+#include "counting/count_store.h"
 #include "counting/database.h"
 #include "fileio/dos_file.h"
 #include "host/host_fault.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/run_state.h"
-#include "core/text.h"
+#include "run/run_state.h"
+#include "base/text.h"
 #include "fileio/record_file.h"
 
 DirDatabaseState DirDatabase;

@@ -16,8 +16,8 @@
 
 #include "bbs/board_layout.h"
 #include "console/console.h"
-#include "core/day_time.h"
-#include "core/run_state.h"
+#include "base/day_time.h"
+#include "run/run_state.h"
 #include "counting/download_record.h"
 #include "dirfiles/dir_rewrite.h"
 #include "fileio/dos_file.h"

@@ -7,9 +7,9 @@
 
 #include "bbs/board_layout.h"
 #include "console/console.h"
-#include "core/numbers.h"
-#include "core/run_state.h"
-#include "core/text.h"
+#include "base/numbers.h"
+#include "run/run_state.h"
+#include "base/text.h"
 #include "dirfiles/dir_rewrite.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/run_summary.h"
-#include "core/text.h"
+#include "app/run_summary.h"
+#include "base/text.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/dir_pass_fixture.h"
 #include "dirfiles/finish_dir_file.h"

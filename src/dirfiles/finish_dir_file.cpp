@@ -1,7 +1,7 @@
 #include "dirfiles/finish_dir_file.h"
 
 #include "console/console.h"
-#include "core/run_state.h"
+#include "run/run_state.h"
 #include "dirfiles/dir_rewrite.h"
 #include "fileio/runtime_error.h"
 #include "fileio/text_file.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/dir_pass_fixture.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/letters.h"
-#include "core/numbers.h"
-#include "core/run_state.h"
-#include "core/text.h"
+#include "base/letters.h"
+#include "base/numbers.h"
+#include "run/run_state.h"
+#include "base/text.h"
 
 namespace {
 

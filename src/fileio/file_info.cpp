@@ -1,6 +1,6 @@
 #include "fileio/file_info.h"
 
-#include "core/text.h"
+#include "base/text.h"
 #include "fileio/runtime_error.h"
 #include "host/host_file.h"
 

@@ -1,0 +1,183 @@
+#include "app/configuration.h"
+
+#include "console/console.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "base/numbers.h"
+#include "run/run_state.h"
+#include "base/text.h"
+#include "fileio/dos_file.h"
+#include "fileio/io_error.h"
+#include "fileio/text_file.h"
+#include "host/host_file.h"
+
+namespace {
+
+// Files found by all DLFILE lines so far; shown on row 2.
+int g_files_found = 0;
+
+void ShowFilesFound() {
+  GoToXY(1, 2);
+  TextColor(14);
+  ConsoleWrite("Found (");
+  TextColor(12);
+  ConsoleWrite(std::to_string(g_files_found));
+  TextColor(14);
+  ConsoleWrite(") Files.");
+  ClearToEndOfLine();
+}
+
+[[noreturn]] void RejectKeyword(const std::string& keyword, const std::string& value) {
+  ConsoleWrite("\a");
+  ConsoleMessage("Invalid config keyword: " + keyword + " " + value);
+  ConsoleMessage("");
+  ConsoleMessage("Each Config line must start with one of these Keywords: ");
+  ConsoleMessage("PCB, CALLERLOG, BLT, DLFILE, CONFS, BAKS, PIPE");
+  ConsoleMessage("MAINBOARD, OUTFILE, USERSTRING");
+  ConsoleMessage("DISKFILEDATE, MIN_DLCOUNT, MIN_DOWNLOAD.");
+  ConsoleMessage("Please correct, and run again.");
+  RestoreCursor();
+  EndRun(kExitBadKeyword);
+}
+
+// Stores one keyword's value; false when the keyword is unknown.
+bool StoreKeyword(const std::string& keyword, const std::string& value) {
+  RunConfiguration& c = RunConfig;
+  if (keyword == "DLFILE") {
+    ScanDownloadFolder(value);
+  } else if (keyword == "CONFS") {
+    ConferenceList = SplitConferenceWords(value);
+  } else if (keyword == "PCB") {
+    c.BbsConfigPath = Cut(value, 65);
+  } else if (keyword == "CALLERLOG") {
+    c.CallerLog = true;
+  } else if (keyword == "MAINBOARD") {
+    c.MainBoard = true;
+  } else if (keyword == "DISKFILEDATE") {
+    c.DiskFileDate = true;
+  } else if (keyword == "OUTFILE") {
+    c.OutFile = Cut(value, 40);
+  } else if (keyword == "USERSTRING") {
+    c.UserString = Cut(value, 100);
+  } else if (keyword == "PIPE") {
+    c.PipeColumn = DigitsValueShort(value);
+  } else if (keyword == "BLT") {
+    c.BulletinPath = Cut(UpperCaseCopy(value), 30);
+  } else if (keyword == "MIN_DOWNLOAD") {
+    c.MinDownload = Cut(value, 2);
+  } else if (keyword == "MIN_DLCOUNT") {
+    c.MinDlCount = DigitsValueShort(value);
+  } else if (keyword == "BAKS") {
+    c.Backups = Cut(UpperCaseCopy(value), 3);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Handles one line of the file (at most 80 characters).
+void HandleLine(std::string line) {
+  const size_t comment = line.find(';');
+  if (comment != std::string::npos) line.erase(comment);
+  TrimBlanks(line);
+  std::string keyword = line;
+  std::string value;
+  const size_t blank = line.find(' ');
+  if (blank != std::string::npos) {
+    keyword = line.substr(0, blank);
+    value = Cut(line.substr(blank + 1), 80);
+    TrimBlanks(keyword);
+    TrimBlanks(value);
+  }
+  UpperCase(keyword);
+  if (keyword.empty()) return;
+  if (!StoreKeyword(keyword, value)) RejectKeyword(keyword, value);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitConferenceWords(const std::string& value) {
+  std::vector<std::string> words;
+  size_t position = 0;
+  while (true) {
+    const size_t separator = value.find_first_of(" ,;", position);
+    if (separator == std::string::npos) {
+      words.push_back(value.substr(position));
+      break;
+    }
+    words.push_back(value.substr(position, separator - position));
+    position = separator + 1;
+    if (position >= value.size()) {  // the value ended with a separator
+      words.emplace_back();
+      break;
+    }
+  }
+  return words;
+}
+
+int ScanDownloadFolder(const std::string& folder) {
+  std::string path = folder;
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+
+  GoToXY(1, 3);
+  TextColor(10);
+  TextBackground(0);
+  ConsoleWrite("\rScanning " + UpperCaseCopy(path));
+  ClearToEndOfLine();
+
+  int added = 0;
+  // The count only grows, so its last drawing covers every earlier one: it is
+  // drawn every 256 files (enough to watch it climb) and once at the end.
+  constexpr int kFilesPerDrawing = 256;
+  HostListing listing;
+  if (HostListFiles(path + "\\*.*", &listing) == kDosOk) {
+    const uint32_t folder_number = AddDiskFolder(listing.folder);
+    ReserveDiskFiles(listing.files.size());
+    for (const HostListedFile& file : listing.files) {
+      AddListedDiskFile(Cut(file.name, 12), folder_number, file.on_disk);
+      ++added;
+      ++g_files_found;
+      if (g_files_found % kFilesPerDrawing == 0) ShowFilesFound();
+    }
+  }
+  if (added > 0 && g_files_found % kFilesPerDrawing != 0) ShowFilesFound();
+  ConsoleLog("Scanned " + path + ": " + std::to_string(added) + " files");
+  return added;
+}
+
+void ReadConfiguration() {
+  const std::string& path = RunConfig.ConfigPath;
+  DiskFileList = DiskFileTable{};
+  g_files_found = 0;
+
+  ShowHeader();
+  ConferenceList.clear();
+  ConsoleWriteLine("Loading Config File Commands......");
+  ConsoleLog("Reading configuration file " + path);
+
+  if (!DosFileExists(path)) {
+    TextColor(140);
+    ConsoleWrite("\a");
+    ConsoleMessage("Can't find file " + path);
+    RestoreCursor();
+    EndRun(kExitConfigMissing);
+  }
+
+  TextFileRecord file;
+  AssignShared(&file, path);
+  TextReset(&file);
+  const int code = TextResult(&file);
+  if (code != 0) {
+    ConsoleMessage(IoErrorText(static_cast<int16_t>(code)) + " " + path);
+    RestoreCursor();
+    EndRun(code);
+  }
+  std::string line;
+  while (!TextEof(&file)) {
+    // A false answer means the data ended (say, a lone CR before a Ctrl-Z).
+    if (!ReadLineFast(&file, &line, 81)) break;
+    HandleLine(line);
+  }
+  TextClose(&file);
+  TextResult(&file);
+}

@@ -1,0 +1,199 @@
+#include "app/configuration.h"
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "run/run_state.h"
+#include "fileio/dos_file.h"
+#include "host/clock.h"
+#include "host/host_test_util.h"
+
+namespace {
+
+class ConfigurationTest : public HostScratchTest {
+ protected:
+  void SetUp() override {
+    HostScratchTest::SetUp();
+    ResetScreen();
+    ResetRunState();
+    ResetFileLayer();
+    HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
+  }
+  void TearDown() override {
+    HostUseRealClock();
+    HostScratchTest::TearDown();
+  }
+  // Writes `text` as the configuration file and reads it.
+  void ReadText(const std::string& text) {
+    Write("QUIBO.CFG", text);
+    RunConfig.ConfigPath = Path("QUIBO.CFG");
+    ReadConfiguration();
+  }
+  // Makes an empty file dated `year`-`month`-`day` 12:00 local time.
+  void MakeFile(const std::string& rel, int year, int month, int day) {
+    Write(rel, "");
+    struct tm t = {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    struct timeval times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
+    ASSERT_EQ(utimes(Path(rel).c_str(), times), 0);
+  }
+};
+
+TEST_F(ConfigurationTest, EveryKeywordWithItsCutsAndCase) {
+  ReadText(
+      "; a comment line\r\n"
+      "\r\n"
+      "pcb c:\\pcb\\pcboard.dat\r\n"
+      "CALLERLOG\r\n"
+      "MainBoard yes\r\n"
+      "DISKFILEDATE 1\r\n"
+      "OUTFILE   C:\\PCB\\QUIBO.DB   ; the database\r\n"
+      "USERSTRING Hits @USERCOUNT@ last @DLDATE@\r\n"
+      "PIPE 3a2\r\n"
+      "BLT c:\\pcb\\gen\\hotfiles\r\n"
+      "MIN_DOWNLOAD 100\r\n"
+      "MIN_DLCOUNT -5\r\n"
+      "BAKS yessir\r\n");
+  const RunConfiguration& c = RunConfig;
+  EXPECT_EQ(c.BbsConfigPath, "c:\\pcb\\pcboard.dat");  // value keeps its case
+  EXPECT_TRUE(c.CallerLog);
+  EXPECT_TRUE(c.MainBoard);
+  EXPECT_TRUE(c.DiskFileDate);
+  EXPECT_EQ(c.OutFile, "C:\\PCB\\QUIBO.DB");
+  EXPECT_EQ(c.UserString, "Hits @USERCOUNT@ last @DLDATE@");
+  EXPECT_EQ(c.PipeColumn, 32);  // digits of "3a2"
+  EXPECT_EQ(c.BulletinPath, "C:\\PCB\\GEN\\HOTFILES");
+  EXPECT_EQ(c.MinDownload, "10");
+  EXPECT_EQ(c.MinDlCount, 5);  // the sign is not a digit
+  EXPECT_EQ(c.Backups, "YES");
+  EXPECT_TRUE(ConferenceList.empty());
+}
+
+TEST_F(ConfigurationTest, DefaultsWhenOnlyCommentsAndBlankLines) {
+  ReadText("; nothing\r\n   \r\n;; more\r\n");
+  EXPECT_EQ(RunConfig.PipeColumn, 32);
+  EXPECT_EQ(RunConfig.MinDlCount, 1);
+  EXPECT_EQ(RunConfig.Backups, "NO");
+  EXPECT_EQ(RunConfig.MinDownload, "");
+  EXPECT_FALSE(RunConfig.CallerLog);
+  EXPECT_TRUE(ConferenceList.empty());
+}
+
+TEST_F(ConfigurationTest, ValueCutsAndRepeats) {
+  const std::string long_path(70, 'p');
+  ReadText("OUTFILE first\nOUTFILE " + long_path.substr(0, 45) + "\nPIPE\nBLT " +
+           std::string(35, 'b') + "\nBAKS y\nPCB " + long_path + "\n");
+  EXPECT_EQ(RunConfig.OutFile, long_path.substr(0, 40));  // the second wins, cut to 40
+  EXPECT_EQ(RunConfig.PipeColumn, 0);                      // no value, no digits
+  EXPECT_EQ(RunConfig.BulletinPath, std::string(30, 'B'));
+  EXPECT_EQ(RunConfig.Backups, "Y");
+  EXPECT_EQ(RunConfig.BbsConfigPath, long_path.substr(0, 65));
+}
+
+TEST_F(ConfigurationTest, TabIsNotASeparatorAndSemicolonEndsTheValue) {
+  // Only the blank separates; a tab stays part of the keyword, so the
+  // line would be invalid: here it sits inside the value instead.
+  ReadText("USERSTRING a\tb ; c\nPCB   C:\\PCB\\PCBOARD.DAT   ;comment\n");
+  EXPECT_EQ(RunConfig.UserString, "a\tb");
+  EXPECT_EQ(RunConfig.BbsConfigPath, "C:\\PCB\\PCBOARD.DAT");
+}
+
+TEST_F(ConfigurationTest, CtrlZEndsALineOrTheFile) {
+  ReadText("OUTFILE a\x1A" "PIPE 7\r\n\x1A" "BAKS YES\r\n");
+  EXPECT_EQ(RunConfig.OutFile, "a");
+  EXPECT_EQ(RunConfig.PipeColumn, 7);  // read on after the Ctrl-Z inside the line
+  EXPECT_EQ(RunConfig.Backups, "NO");  // not read: a Ctrl-Z at a line start ends the file
+}
+
+struct SplitCase {
+  std::string value;
+  std::vector<std::string> words;
+};
+
+class ConferenceSplitTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(ConferenceSplitTest, Words) {
+  EXPECT_EQ(SplitConferenceWords(GetParam().value), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConferenceSplitTest,
+    testing::Values(SplitCase{"0 1 2", {"0", "1", "2"}}, SplitCase{"1, 2", {"1", "", "2"}},
+                    SplitCase{"1-3", {"1-3"}}, SplitCase{"", {""}}, SplitCase{",1", {"", "1"}},
+                    SplitCase{"1,", {"1", ""}}, SplitCase{"5", {"5"}},
+                    SplitCase{"1,,2", {"1", "", "2"}}));
+
+TEST_F(ConfigurationTest, ConfsLineReplacesTheList) {
+  ReadText("CONFS 4 5\nCONFS 0 1 2\n");
+  EXPECT_EQ(ConferenceList, (std::vector<std::string>{"0", "1", "2"}));
+}
+
+// The scan reads no file's details: a file's date is read when it is first
+// asked for, and a file gone by then is not in the folder any more.
+TEST_F(ConfigurationTest, DownloadFileDatesAreReadWhenFirstAskedFor) {
+  Mkdir("ONE");
+  MakeFile("ONE/A.ZIP", 1992, 3, 15);
+  MakeFile("ONE/b.zip", 1993, 1, 2);
+  MakeFile("ONE/GONE.ZIP", 1994, 5, 6);
+  ReadText("DLFILE " + Path("ONE") + "\n");
+  ASSERT_EQ(DiskFileList.entries.size(), 3u);
+  MakeFile("ONE/b.zip", 2001, 6, 7);
+  ASSERT_EQ(unlink(Path("ONE/GONE.ZIP").c_str()), 0);
+  ASSERT_NE(FindDiskFile("A.ZIP"), nullptr);
+  EXPECT_EQ(FindDiskFile("A.ZIP")->DiskDate, "92/03/15");
+  ASSERT_NE(FindDiskFile("B.ZIP"), nullptr);
+  EXPECT_EQ(FindDiskFile("B.ZIP")->DiskDate, "01/06/07");
+  EXPECT_EQ(FindDiskFile("GONE.ZIP"), nullptr);
+  MakeFile("ONE/GONE.ZIP", 1994, 5, 6);  // back again: the answer stays
+  EXPECT_EQ(FindDiskFile("GONE.ZIP"), nullptr);
+  MakeFile("ONE/A.ZIP", 2010, 1, 1);  // a date once read stays
+  EXPECT_EQ(FindDiskFile("A.ZIP")->DiskDate, "92/03/15");
+}
+
+TEST_F(ConfigurationTest, DownloadFoldersNewestFolderWins) {
+  Mkdir("ONE");
+  Mkdir("two");
+  MakeFile("ONE/A.ZIP", 1992, 3, 15);
+  MakeFile("ONE/B.ZIP", 1993, 1, 2);
+  MakeFile("ONE/SHARED.ZIP", 1994, 5, 6);
+  MakeFile("two/C.ZIP", 2003, 1, 5);
+  MakeFile("two/d.zip", 2004, 2, 3);  // found upper-cased
+  MakeFile("two/SHARED.ZIP", 2005, 7, 8);
+  MakeFile("two/LONGFILENAME.TEXT", 2005, 7, 8);  // not an 8.3 name: passed over
+  Mkdir("two/SUB");                               // folders are passed over
+  ReadText("DLFILE " + Path("ONE") + "\\\nDLFILE " + Path("TWO") + "\nDLFILE " +
+           Path("MISSING") + "\n");
+  EXPECT_EQ(DiskFileList.entries.size(), 6u);
+  ASSERT_NE(FindDiskFile("SHARED.ZIP"), nullptr);
+  EXPECT_EQ(FindDiskFile("SHARED.ZIP")->DiskDate, "05/07/08");  // the later folder's entry
+  ASSERT_NE(FindDiskFile("D.ZIP"), nullptr);
+  EXPECT_EQ(FindDiskFile("D.ZIP")->DiskDate, "04/02/03");
+  EXPECT_EQ(FindDiskFile("A.ZIP")->DiskDate, "92/03/15");
+  EXPECT_EQ(FindDiskFile("d.zip"), nullptr);  // names compare exactly
+  // Row 2 shows the running count, row 3 the last folder scanned.
+  EXPECT_EQ(RowText(2).substr(0, 16), "Found (6) Files.");
+  EXPECT_EQ(CellAt(1, 2).attribute, 0x0E);
+  EXPECT_EQ(CellAt(8, 2).attribute, 0x0C);
+  EXPECT_EQ(CellAt(9, 2).attribute, 0x0E);
+  EXPECT_EQ(RowText(3).substr(0, 9), "Scanning ");
+  EXPECT_EQ(CellAt(1, 3).attribute, 0x0A);
+}
+
+TEST_F(ConfigurationTest, UnknownKeywordStopsWith99AfterEarlierLinesTookEffect) {
+  Write("BAD.CFG", "OUTFILE x\nPCB, c:\\pcb\\pcboard.dat\n");
+  RunConfig.ConfigPath = Path("BAD.CFG");
+  EXPECT_EXIT(ReadConfiguration(), testing::ExitedWithCode(99), "");
+}
+
+TEST_F(ConfigurationTest, MissingFileStopsWith90) {
+  RunConfig.ConfigPath = Path("NONE.CFG");
+  EXPECT_EXIT(ReadConfiguration(), testing::ExitedWithCode(90), "");
+}
+
+}  // namespace

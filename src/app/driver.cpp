@@ -1,0 +1,146 @@
+#include "app/driver.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "app/command_line.h"
+#include "app/configuration.h"
+#include "app/database_mode.h"
+#include "base/day_time.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "app/preview_report.h"
+#include "run/run_state.h"
+#include "bbs/board_config.h"
+#include "bbs/conference.h"
+#include "bbs/directory_list.h"
+#include "bbs/caller_log.h"
+#include "app/confirm_strip.h"
+#include "counting/database.h"
+#include "counting/download_pass.h"
+#include "counting/download_record.h"
+#include "dirfiles/dir_rewrite.h"
+#include "dirfiles/finish_dir_file.h"
+#include "fileio/record_file.h"
+#include "fileio/dos_file.h"
+#include "host/clock.h"
+
+namespace {
+
+// Prints lines straight to standard output (for --help and --version).
+[[noreturn]] void PrintAndExit(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
+  std::fflush(stdout);
+  ConsoleExit(0);
+}
+
+// Notes the cursor, saves the screen, hides the cursor and clears the screen.
+void TakeOverScreen() {
+  ConsoleTakeOver();
+  Driver.StartColumn = WhereX();
+  Driver.StartRow = WhereY();
+  Driver.start_saved = true;
+  SaveScreenArea(1, 1, kScreenColumns, kScreenRows, true, &Driver.SavedScreen);
+  HideCursor();
+  ClearScreen();
+}
+
+// Opens the database file to learn its size in records: the number of
+// records the directory file pass may still find. The file must exist (a
+// missing one is the run-time error of its DOS error); it may be empty.
+void MeasureDatabase() {
+  RecordFile database;
+  RecordFileOpen(&database, RunConfig.OutFile, kDownloadRecordSize);
+  const int64_t records = RecordFileSize(&database);
+  RecordFileClose(&database);
+  DirPass.FilesLeftToMatch = static_cast<int16_t>(records);
+  RunTally.DatabaseRecords = records;
+  ConsoleLog("Database " + RunConfig.OutFile + ": " + std::to_string(records) + " records");
+}
+
+// Processes one conference of the CONFS list.
+void ProcessConference() {
+  ReadConference();
+  ReadDirectoryList();
+  ConsoleLog("Conference " + std::to_string(CurrentConferenceNumber()) + " (" +
+             ConferenceInfo.ConferenceName + "): " + std::to_string(DirectoryList.size()) +
+             " DIR files");
+  if (DownloadPassDue() && !Driver.download_pass_done) {
+    Driver.download_pass_done = true;
+    DownloadPass();
+    // The pass has just written the database anew: what is left to match is
+    // what it wrote, not what the file held at start-up (a first run would
+    // otherwise tag nothing, and a stale small count would stop the pass
+    // before every record was found).
+    DirPass.FilesLeftToMatch = static_cast<int16_t>(DownloadPassCounters.FilesWritten);
+    RunTally.DatabaseRecords = DownloadPassCounters.FilesWritten;
+  }
+  RewriteDirFiles();
+}
+
+}  // namespace
+
+void QuiboMain(int argc, char** argv) {
+  InitFileLayer();
+
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  switch (ReadCommandLine(args)) {
+    case CommandLineKind::kHelp:
+      PrintAndExit(UsageText());
+    case CommandLineKind::kVersion:
+      PrintAndExit({VersionText});
+    case CommandLineKind::kNoConfig:
+      TextColor(140);
+      ConsoleWrite("\a");
+      ConsoleMessage("Error...Config File not specified!");
+      RestoreCursor();
+      EndRun(kExitNoConfigArgument);
+    case CommandLineKind::kRun:
+      break;
+  }
+  // A preview is set up before any file is opened, so nothing reaches the disk.
+  if (RunConfig.Preview) StartPreview();
+
+  TakeOverScreen();
+  TextBackground(0);
+
+  ReadConfiguration();
+  ReadBoardConfiguration();
+  StartCallerLog();
+
+  switch (RecoverDatabase()) {
+    case DatabaseRecovery::kInstalled:
+      ConsoleLog("Installed " + DatabaseReadyName() + ": the last run had finished its pass");
+      break;
+    case DatabaseRecovery::kDiscarded:
+      ConsoleLog("Deleted " + DatabaseReadyName() + ": the last run stopped before its pass was done");
+      break;
+    case DatabaseRecovery::kNothing:
+      break;
+  }
+  DecideDatabaseMode(HostNow());
+  ConsoleLog(std::string("Download pass: ") +
+             (RunConfig.RecreateDatabase ? "recreate the database"
+              : RunConfig.UpdateDatabase ? "update the database"
+                                         : "not due today"));
+
+  Driver.RunStartSeconds = DaySeconds();
+  Driver.ElapsedSeconds = DaySeconds() - Driver.RunStartSeconds;
+
+  ShowHeader();
+  GoToXY(1, 24);
+  TextColor(12);
+  ConsoleWriteLine(RunConfig.BoardName + " - Dir File Processing.");
+
+  MeasureDatabase();
+  if (RunConfig.StripCounts) ConfirmStrip();
+
+  for (size_t i = 0; i < ConferenceList.size(); ++i) {
+    Driver.ConferenceIndex = static_cast<int>(i);
+    ProcessConference();
+  }
+  EndRun(AnyDirFileKept() ? kExitDirFileKept : kExitCompleted);
+}

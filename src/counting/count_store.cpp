@@ -1,0 +1,326 @@
+#include "counting/count_store.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <cstring>
+#include <deque>
+
+#include "console/console.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "base/name_hash.h"
+#include "base/numbers.h"
+#include "run/run_state.h"
+#include "app/run_summary.h"
+#include "base/text.h"
+#include "host/memory.h"
+
+namespace {
+
+constexpr size_t kNameMax = 12;
+
+// What the index knows of one name: the name itself (at most 12 characters)
+// and, for a counted name, the fields every log line of it changes, so that
+// a line touches one entry and nothing else. The node's copies of those
+// fields are brought up to date only when a node is handed out (SyncNodes).
+struct NameEntry {
+  char name[kNameMax];
+  uint8_t name_length;
+  uint8_t state;  // kCounted (index is a node) or kNotOnDisk
+  uint8_t date_length;
+  uint8_t time_length;
+  char date[16];
+  char time[5];
+  uint8_t unused = 0;
+  uint16_t count;
+  // kCounted: the node's position in `nodes`; kNotOnDisk: the generation of
+  // the download folder list the answer was given for.
+  uint32_t index;
+  uint32_t unused2 = 0;
+};
+static_assert(sizeof(NameEntry) == 48);
+constexpr uint8_t kCounted = 1;
+constexpr uint8_t kNotOnDisk = 2;  // looked up once: in no download folder
+
+// One slot of the name index: 32 bits of the name's hash, to pass over most
+// other names without touching their entries, and the entry's position plus
+// one (0: an empty slot). Open addressing with linear probing over a table
+// whose size is a power of two, at most half full; nothing is ever removed
+// but by a reset. Eight bytes a slot keep the table small enough to stay in
+// the processor's cache for tens of thousands of names.
+struct NameSlot {
+  uint32_t tag;
+  uint32_t entry;
+};
+
+struct CountTreeState {
+  // The nodes in the order they were added; a deque never moves a node.
+  std::deque<CountNode> nodes;
+  std::vector<uint32_t> node_entries;  // the entry of each node
+  std::vector<NameEntry> entries;
+  std::vector<NameSlot> slots;  // empty until the first name
+  // Some counted entry changed since the nodes were last brought up to date.
+  bool nodes_stale = false;
+  // The list of download folder files as last seen, and its generation: a
+  // kNotOnDisk answer holds only while it was given for the current one.
+  size_t disk_files_seen = 0;
+  const DiskFileEntry* disk_files_data = nullptr;
+  uint32_t disk_generation = 0;
+  // The nodes in name order, rebuilt only after a node was added.
+  std::vector<const CountNode*> ordered;
+  bool ordered_valid = true;
+  // Test seam: new nodes allowed before an allocation "fails"; < 0 for no limit.
+  int64_t fail_after_nodes = -1;
+  std::new_handler previous_handler = nullptr;
+  bool handler_installed = false;
+};
+CountTreeState tree;
+
+bool EntryHolds(const NameEntry& entry, std::string_view name) {
+  // An empty name may have no data at all: nothing to compare.
+  return entry.name_length == name.size() &&
+         (name.empty() || std::memcmp(entry.name, name.data(), name.size()) == 0);
+}
+
+uint32_t SlotTag(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> 32);
+}
+
+// The slot of `name` (at most 12 characters), or the empty slot where it
+// belongs. The index must not be empty.
+NameSlot* FindSlot(std::string_view name, uint64_t hash) {
+  const size_t mask = tree.slots.size() - 1;
+  const uint32_t tag = SlotTag(hash);
+  size_t at = static_cast<size_t>(hash) & mask;
+  while (true) {
+    NameSlot& slot = tree.slots[at];
+    if (slot.entry == 0) return &slot;
+    if (slot.tag == tag && EntryHolds(tree.entries[slot.entry - 1], name)) return &slot;
+    at = (at + 1) & mask;
+  }
+}
+
+void GrowSlots() {
+  std::vector<NameSlot> old = std::move(tree.slots);
+  tree.slots.assign(old.empty() ? 1024 : old.size() * 2, NameSlot{0, 0});
+  const size_t mask = tree.slots.size() - 1;
+  for (const NameSlot& slot : old) {
+    if (slot.entry == 0) continue;
+    const NameEntry& entry = tree.entries[slot.entry - 1];
+    size_t at =
+        static_cast<size_t>(ShortNameHash(std::string_view(entry.name, entry.name_length))) & mask;
+    while (tree.slots[at].entry != 0) at = (at + 1) & mask;
+    tree.slots[at] = slot;
+  }
+}
+
+// A new entry for `name`, which is not in the index, and its slot.
+NameEntry* NewEntry(std::string_view name) {
+  if ((tree.entries.size() + 1) * 2 > tree.slots.size()) GrowSlots();
+  const uint64_t hash = ShortNameHash(name);
+  NameSlot* slot = FindSlot(name, hash);
+  NameEntry& entry = tree.entries.emplace_back();
+  if (!name.empty()) std::memcpy(entry.name, name.data(), name.size());
+  entry.name_length = static_cast<uint8_t>(name.size());
+  slot->tag = SlotTag(hash);
+  slot->entry = static_cast<uint32_t>(tree.entries.size());
+  return &entry;
+}
+
+// Sets the fields a log line changes: date (at most 16) and time (at most 5).
+void SetDateTime(NameEntry* entry, std::string_view date, std::string_view time) {
+  if (!date.empty()) std::memcpy(entry->date, date.data(), date.size());
+  entry->date_length = static_cast<uint8_t>(date.size());
+  if (!time.empty()) std::memcpy(entry->time, time.data(), time.size());
+  entry->time_length = static_cast<uint8_t>(time.size());
+}
+
+// Copies the entry's date, time and count into its node.
+void SyncNode(size_t node_index) {
+  const NameEntry& entry = tree.entries[tree.node_entries[node_index]];
+  CountNode& node = tree.nodes[node_index];
+  node.LastDate.assign(entry.date, entry.date_length);
+  node.LastTime.assign(entry.time, entry.time_length);
+  node.Count = entry.count;
+}
+
+void SyncNodes() {
+  if (!tree.nodes_stale) return;
+  for (size_t i = 0; i < tree.nodes.size(); ++i) SyncNode(i);
+  tree.nodes_stale = false;
+}
+
+// Memory held back while the log is read and given up when an allocation
+// fails, so that the memory message and the end of the run can still allocate.
+char* reserve = nullptr;
+constexpr size_t kReserveBytes = 256 * 1024;
+
+void OnFailedAllocation() {
+  delete[] reserve;
+  reserve = nullptr;
+  // A second failure while the message is written ends in std::bad_alloc
+  // instead of calling this handler again.
+  std::set_new_handler(nullptr);
+  CountTreeOutOfMemory();
+}
+
+// The "Memory Available" line of the download pass's status window.
+void ShowMemoryAvailable() {
+  GoToXY(2, 2);
+  TextColor(10);
+  ConsoleWrite("Memory Available: ");
+  TextColor(15);
+  // The figure changes a few times a second at most: formatted only then.
+  static int64_t shown_bytes = -1;
+  static std::string shown_text;
+  const int64_t bytes = HostMemoryAvailable();
+  if (bytes != shown_bytes) {
+    shown_text = GroupedNumber(static_cast<double>(bytes), 7, 0);
+    shown_bytes = bytes;
+  }
+  ConsoleWrite(shown_text);
+  ConsoleWriteLine(" Bytes");
+}
+
+}  // namespace
+
+void AddDownload(std::string_view date, std::string_view time, std::string_view name, int count) {
+  date = date.substr(0, 16);
+  time = time.substr(0, 5);
+  name = name.substr(0, kNameMax);
+
+  NameSlot* slot = tree.slots.empty() ? nullptr : FindSlot(name, ShortNameHash(name));
+  NameEntry* entry = slot == nullptr || slot->entry == 0 ? nullptr : &tree.entries[slot->entry - 1];
+  if (entry != nullptr && entry->state == kCounted) {
+    SetDateTime(entry, date, time);
+    if (count > 0) {
+      entry->count = static_cast<uint16_t>(std::min<int64_t>(65535, int64_t{entry->count} + count));
+      ++RunTally.DownloadsCounted;
+    }
+    tree.nodes_stale = true;
+    return;
+  }
+  // Files are only ever added to the list: a change of its size (or of where
+  // it lies) starts a new generation, in which no earlier answer holds.
+  if (tree.disk_files_seen != DiskFileList.entries.size() ||
+      tree.disk_files_data != DiskFileList.entries.data()) {
+    tree.disk_files_seen = DiskFileList.entries.size();
+    tree.disk_files_data = DiskFileList.entries.data();
+    ++tree.disk_generation;
+  }
+  if (entry != nullptr && entry->index == tree.disk_generation) return;
+
+  const DiskFileEntry* disk_file = FindDiskFile(name);
+  if (disk_file == nullptr) {
+    // Not in a download folder: not counted, and not looked up again while
+    // the list of download folder files stays as it is.
+    if (entry == nullptr) {
+      entry = NewEntry(name);
+      TallyNameNotOnDisk(name);
+    }
+    entry->state = kNotOnDisk;
+    entry->index = tree.disk_generation;
+    return;
+  }
+
+  ShowMemoryAvailable();
+  if (tree.fail_after_nodes >= 0 &&
+      static_cast<int64_t>(tree.nodes.size()) >= tree.fail_after_nodes) {
+    CountTreeOutOfMemory();
+  }
+
+  CountNode& node = tree.nodes.emplace_back();
+  node.FileName.assign(name);
+  node.DiskDate = Cut(disk_file->DiskDate, 8);
+  node.OnDisk = true;
+  if (count > 0) ++RunTally.DownloadsCounted;
+  if (entry != nullptr) {
+    UntallyNameNotOnDisk(name);
+  } else {
+    entry = NewEntry(name);
+  }
+  entry->state = kCounted;
+  entry->index = static_cast<uint32_t>(tree.nodes.size() - 1);
+  SetDateTime(entry, date, time);
+  entry->count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
+  tree.node_entries.push_back(static_cast<uint32_t>(entry - tree.entries.data()));
+  SyncNode(tree.nodes.size() - 1);
+  tree.ordered_valid = false;
+}
+
+const CountNode* FindCountNode(std::string_view name) {
+  if (tree.slots.empty() || name.size() > kNameMax) return nullptr;
+  const NameSlot* slot = FindSlot(name, ShortNameHash(name));
+  if (slot->entry == 0) return nullptr;
+  const NameEntry& entry = tree.entries[slot->entry - 1];
+  if (entry.state != kCounted) return nullptr;
+  SyncNode(entry.index);
+  return &tree.nodes[entry.index];
+}
+
+size_t CountTreeSize() {
+  return tree.nodes.size();
+}
+
+std::vector<const CountNode*> CountTreeInOrder() {
+  SyncNodes();
+  if (!tree.ordered_valid) {
+    tree.ordered.clear();
+    tree.ordered.reserve(tree.nodes.size());
+    for (const CountNode& node : tree.nodes) tree.ordered.push_back(&node);
+    // std::string compares its bytes as unsigned characters, a prefix first:
+    // exactly the order of names the database and its search rely on.
+    std::sort(tree.ordered.begin(), tree.ordered.end(),
+              [](const CountNode* a, const CountNode* b) { return a->FileName < b->FileName; });
+    tree.ordered_valid = true;
+  }
+  return tree.ordered;
+}
+
+void CountTreeOutOfMemory() {
+  ConsoleWriteLine();
+  ConsoleWrite("\x07");
+  ConsoleMessage("Need more memory to process your DOWNLOAD.TXT file!");
+  ConsoleMessage("At: ");
+  ConsoleWriteLine();
+  RestoreCursor();
+  EndRun(kExitOutOfMemory);
+}
+
+void InstallOutOfMemoryHandler() {
+  if (tree.handler_installed) return;
+  if (reserve == nullptr) reserve = new (std::nothrow) char[kReserveBytes];
+  tree.previous_handler = std::set_new_handler(OnFailedAllocation);
+  tree.handler_installed = true;
+}
+
+void RemoveOutOfMemoryHandler() {
+  if (!tree.handler_installed) return;
+  std::set_new_handler(tree.previous_handler);
+  tree.previous_handler = nullptr;
+  tree.handler_installed = false;
+  delete[] reserve;
+  reserve = nullptr;
+}
+
+void CountTreeFailAfterNodes(int n) {
+  tree.fail_after_nodes = n;
+}
+
+void ResetCountTree() {
+  RemoveOutOfMemoryHandler();
+  tree.nodes.clear();
+  tree.node_entries.clear();
+  tree.entries.clear();
+  tree.entries.shrink_to_fit();
+  tree.slots.clear();
+  tree.slots.shrink_to_fit();
+  tree.nodes_stale = false;
+  tree.disk_files_seen = 0;
+  tree.disk_files_data = nullptr;
+  tree.disk_generation = 0;
+  tree.ordered.clear();
+  tree.ordered_valid = true;
+  tree.fail_after_nodes = -1;
+}

@@ -1,8 +1,0 @@
-// QUIBO: download counts for PCBoard bulletin boards.
-#include "console/console.h"
-#include "core/driver.h"
-
-int main(int argc, char** argv) {
-  ConsoleSetMode(ConsoleDetectMode());
-  QuiboMain(argc, argv);
-}

@@ -1,0 +1,171 @@
+// Run-wide state: the settings of one run and the lists the start-up fills.
+//
+// These few structs are the only globals of the program's upper layers. Each
+// is filled once during start-up and read everywhere afterwards; tests call
+// ResetRunState() to start from the defaults again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "run/listed_names.h"
+
+struct SavedArea;
+
+// The settings of one run: command-line flags and run dates, the keyword
+// fields of the configuration file, and the paths read from the board.
+struct RunConfiguration {
+  // Command line.
+  std::string ConfigPath;  // at most 40 characters
+  bool MarkFoundRecords = false;  // /DB
+  bool RecreateDatabase = false;  // /NEW or an empty database file
+  bool UpdateDatabase = false;    // the configuration file is older than today
+  bool OmitCredit = false;        // /NOTAG
+  bool StripCounts = false;       // /CLEAR
+  bool Preview = false;           // /PREVIEW: write nothing, report what would change
+
+  // Run dates, set by the database mode decision.
+  std::string TodayText;     // MM-DD-YYYY
+  double TodayNumber = 0;    // YYYYMMDD
+  double ConfigDateNumber = 0;  // YYYYMMDD.hhmmss of the configuration file
+  std::string ReferenceDate;  // MM-DD-YYYY of the configuration file
+
+  // Configuration file keywords.
+  std::string BbsConfigPath;  // PCB, at most 65
+  bool CallerLog = false;     // CALLERLOG
+  bool MainBoard = false;     // MAINBOARD (recorded only)
+  bool DiskFileDate = false;  // DISKFILEDATE (recorded only)
+  std::string OutFile;        // OUTFILE, at most 40
+  std::string UserString;     // USERSTRING, at most 100
+  int16_t PipeColumn = 32;    // PIPE
+  std::string BulletinPath;   // BLT, at most 30, upper case
+  std::string MinDownload;    // MIN_DOWNLOAD, at most 2
+  int16_t MinDlCount = 1;     // MIN_DLCOUNT
+  std::string Backups = "NO";  // BAKS, at most 3, upper case
+
+  // From the board's main configuration file.
+  std::string CallerLogPath;       // line 30, at most 40
+  std::string ConferenceFileBase;  // line 31, at most 65
+  std::string DownloadLogPath;     // line 46, at most 40
+  std::string BoardName;           // line 94, at most 80
+};
+
+extern RunConfiguration RunConfig;
+
+// The conferences of the CONFS line, as written (each turned into a number
+// when its record is read). Conference numbers are 0-based positions here.
+extern std::vector<std::string> ConferenceList;
+
+// One file found in a download (DLFILE) folder.
+struct DiskFileEntry {
+  std::string Name;      // upper-case 8.3 name, at most 12 characters
+  std::string DiskDate;  // yy/mm/dd (of a listed file: once FindDiskFile read it)
+  // A listed file whose date is still to be read: 1 + its folder's position
+  // in DiskFileTable::folders; 0 once the date is known.
+  uint32_t folder = 0;
+  std::string on_disk;  // its name in the folder when that differs from Name
+  bool gone = false;    // no longer a regular file when its date was read
+};
+
+// A download folder, held open while its files' dates may be read.
+struct DiskFolder {
+  std::string path;  // Linux path
+  int fd = -1;
+  DiskFolder(std::string folder_path, int folder_fd);
+  DiskFolder(DiskFolder&& other) noexcept;
+  DiskFolder& operator=(DiskFolder&& other) noexcept;
+  ~DiskFolder();
+};
+
+// One slot of the index of DiskFileTable: 32 bits of the name's hash (most
+// other names are passed over without touching their entries) and the
+// entry's position in `entries` plus one; 0 marks an empty slot.
+struct DiskFileSlot {
+  uint32_t tag = 0;
+  uint32_t position = 0;
+};
+
+// Every file of every DLFILE folder, in the order found, with an index by
+// name in which the folder scanned last wins (a search "from the newest").
+// The index is an open-addressing table, a power of two, at most half full.
+struct DiskFileTable {
+  std::vector<DiskFileEntry> entries;
+  std::vector<DiskFileSlot> latest;
+  size_t names = 0;  // distinct names in the index
+  std::vector<DiskFolder> folders;
+};
+extern DiskFileTable DiskFileList;
+
+// Adds a file with its date.
+void AddDiskFile(const std::string& name, const std::string& disk_date);
+// Adds a download folder (a Linux path) whose files are added by
+// AddListedDiskFile; answers the number those take.
+uint32_t AddDiskFolder(const std::string& folder);
+// Makes room for `more` files, so that adding them moves nothing.
+void ReserveDiskFiles(size_t more);
+// Adds a file a folder listing found, `on_disk` being its name in the folder
+// numbered `folder`. Its date is read when FindDiskFile first answers with it:
+// a scan of a large folder reads no file's details, and a run reads only
+// those of the files its log names.
+void AddListedDiskFile(const std::string& name, uint32_t folder, const std::string& on_disk);
+// The entry of `name` from the folder scanned last, with its date, or
+// nullptr. Names are compared exactly, byte for byte. A listed file that is
+// no longer a regular file in its folder when its date is read counts as not
+// there.
+const DiskFileEntry* FindDiskFile(std::string_view name);
+// "yy/mm/dd" from a DOS date word.
+std::string DiskDateText(uint16_t dos_date);
+
+// State kept by the driver for the whole run.
+struct DriverState {
+  bool start_saved = false;  // StartColumn/StartRow have been noted
+  int StartColumn = 1;
+  int StartRow = 1;
+  std::unique_ptr<SavedArea> SavedScreen;
+  double RunStartSeconds = 0;
+  double ElapsedSeconds = 0;
+  int ConferenceIndex = 0;  // 0-based position in ConferenceList
+  bool download_pass_done = false;
+  bool strip_quit = false;  // [Q]uit at the /CLEAR prompt: the database stays
+  std::vector<std::string> DirFilePaths;  // every DIR file the pass began, in order
+};
+extern DriverState Driver;
+
+// Run-wide counters of the directory file pass; they live across conferences.
+struct DirPassCounters {
+  int16_t FilesLeftToMatch = 0;      // database records at start-up, less every match
+  uint16_t TotalEntriesUpdated = 0;  // matched blocks in the whole run
+  uint16_t FileEntriesUpdated = 0;   // matched blocks in the current DIR file
+  double ElapsedMinutes = 0;
+};
+extern DirPassCounters DirPass;
+
+// What the run summary reports, gathered while the passes run (the database
+// records that no DIR file listed are read from the DIR pass's database copy
+// at the end instead).
+struct RunTallies {
+  // The download pass.
+  bool log_read = false;  // the download log was read in this run
+  int64_t LogLinesRead = 0;
+  int64_t DownloadsCounted = 0;  // download lines of files in a download folder
+  int64_t NamesNotOnDisk = 0;    // distinct non-empty log names in no download folder
+  std::vector<std::string> FirstNamesNotOnDisk;  // the first ten of them, in log order
+
+  // The directory file pass.
+  int64_t DatabaseRecords = 0;    // the records the DIR pass matches against
+  int64_t DirFilesRewritten = 0;  // replaced by their work file
+  int64_t DirFilesKept = 0;       // left as they were (failures included)
+  int64_t DirFilesFailed = 0;     // kept because a read or write failed
+  int64_t DirFilesBackedUp = 0;   // backed up before being replaced
+  std::unordered_map<std::string, uint32_t> dir_file_numbers;  // host path -> number
+  uint32_t current_dir_file = 0;  // the number of the DIR file being read
+  ListedNames listed_names;       // the names of the listing blocks read
+};
+extern RunTallies RunTally;
+
+// Back to the defaults of a fresh run (all of the above).
+void ResetRunState();
