@@ -83,7 +83,7 @@ void BM_FindDownloadRecord(benchmark::State& state) {
   for (size_t i = 0; i < kNames; i += 2) AddDiskFile(FileName(i), "94/03/01");
   for (size_t i = 0; i < kNames; i += 2) AddDownload("03-01-94", "00:29", FileName(i), 1);
   CreateDatabase();
-  WriteDownloadRecords();
+  WriteDownloadRecords(BuildDownloadTag);
   CloseDatabase(HostNow());
   InstallDatabase();
   ForgetDownloadDatabase();

@@ -24,7 +24,7 @@
 #include "base/day_time.h"
 #include "run/run_state.h"
 #include "base/text.h"
-#include "counting/download_record.h"
+#include "bbs/download_record.h"
 #include "dirfiles/finish_dir_file.h"
 #include "dirfiles/tag.h"
 #include "fuzz_support.h"

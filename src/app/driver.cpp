@@ -20,8 +20,12 @@
 #include "app/confirm_strip.h"
 #include "counting/database.h"
 #include "counting/download_pass.h"
-#include "counting/download_record.h"
+#include "bbs/download_record.h"
+#include "bulletin/bulletin.h"
 #include "dirfiles/dir_rewrite.h"
+#include "dirfiles/tag.h"
+#include "app/run_summary.h"
+#include "host/host_file.h"
 #include "dirfiles/finish_dir_file.h"
 #include "fileio/record_file.h"
 #include "fileio/dos_file.h"
@@ -33,7 +37,26 @@ namespace {
 [[noreturn]] void PrintAndExit(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
   std::fflush(stdout);
-  ConsoleExit(0);
+  EndRunSilently(kExitCompleted);
+}
+
+// A completed /CLEAR run has stripped every tag: the database goes with it
+// (not after [Q]uit, nor when a DIR file kept its tags).
+void DeleteStrippedDatabase(int code) {
+  if (code == kExitCompleted && RunConfig.StripCounts && !Driver.strip_quit &&
+      !RunConfig.OutFile.empty()) {
+    HostDelete(RunConfig.OutFile);  // a failure is of no consequence here
+  }
+}
+
+// The run summary closes the concise log of every completed run.
+void LogRunSummaryAtEnd(int /*code*/) { LogRunSummary(); }
+
+// The driver's own steps at the end of a run.
+void RegisterDriverEndSteps() {
+  InstallRunEnd();
+  RegisterEndStep(EndStepKind::kFinishFiles, DeleteStrippedDatabase);
+  RegisterEndStep(EndStepKind::kReport, LogRunSummaryAtEnd);
 }
 
 // Notes the cursor, saves the screen, hides the cursor and clears the screen.
@@ -70,6 +93,8 @@ void ProcessConference() {
   if (DownloadPassDue() && !Driver.download_pass_done) {
     Driver.download_pass_done = true;
     DownloadPass();
+    WriteHotFilesBulletin();
+    WriteDownloadDatabase(BuildDownloadTag);
     // The pass has just written the database anew: what is left to match is
     // what it wrote, not what the file held at start-up (a first run would
     // otherwise tag nothing, and a stale small count would stop the pass
@@ -84,6 +109,7 @@ void ProcessConference() {
 
 void QuiboMain(int argc, char** argv) {
   InitFileLayer();
+  RegisterDriverEndSteps();
 
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -8,7 +8,7 @@
 #include "base/line_diff.h"
 #include "run/run_state.h"
 #include "base/text.h"
-#include "counting/download_record.h"
+#include "bbs/download_record.h"
 #include "host/preview_overlay.h"
 
 namespace {

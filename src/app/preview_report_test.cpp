@@ -7,7 +7,7 @@
 #include <string>
 
 #include "run/run_state.h"
-#include "counting/download_record.h"
+#include "bbs/download_record.h"
 #include "host/host_file.h"
 #include "host/host_test_util.h"
 #include "host/preview_overlay.h"

@@ -113,34 +113,3 @@ RunSummaryFigures GatherRunSummary() {
 void LogRunSummary() {
   for (const std::string& line : RunSummaryLines(GatherRunSummary())) ConsoleLog(line);
 }
-
-void TallyNameNotOnDisk(std::string_view name) {
-  if (name.empty()) return;
-  ++RunTally.NamesNotOnDisk;
-  if (RunTally.FirstNamesNotOnDisk.size() < kSummaryNamesShown) {
-    RunTally.FirstNamesNotOnDisk.emplace_back(name);
-  }
-}
-
-void UntallyNameNotOnDisk(std::string_view name) {
-  if (name.empty()) return;
-  --RunTally.NamesNotOnDisk;
-  std::vector<std::string>& first = RunTally.FirstNamesNotOnDisk;
-  const auto it = std::find(first.begin(), first.end(), name);
-  if (it != first.end()) first.erase(it);
-}
-
-void TallyDirFileStart(const std::string& dir_path) {
-  std::string host_path;
-  if (HostResolvePath(dir_path, &host_path) != kDosOk) host_path = dir_path;
-  const uint32_t next = static_cast<uint32_t>(RunTally.dir_file_numbers.size() + 1);
-  RunTally.current_dir_file = RunTally.dir_file_numbers.try_emplace(host_path, next).first->second;
-}
-
-void TallyListedName(std::string_view name) {
-  NoteListedName(&RunTally.listed_names, name, RunTally.current_dir_file);
-}
-
-void PrefetchListedNameTally(std::string_view name) {
-  PrefetchListedName(RunTally.listed_names, name);
-}

@@ -40,6 +40,12 @@ std::string TimeText(const LocalDateTime& now) {
   return "(" + TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ")";
 }
 
+// The caller log's part of a completed run's end: its closing lines, with the
+// number of entries the DIR pass updated.
+void FinishCallerLogAtEnd(int /*code*/) {
+  if (RunConfig.CallerLog) FinishCallerLog(DirPass.TotalEntriesUpdated);
+}
+
 }  // namespace
 
 std::string CallerLogDateText() {
@@ -59,6 +65,7 @@ void StartCallerLog() {
   const std::string date = DateText(now);
   StartTimeText = TimeText(now);
   if (!RunConfig.CallerLog) return;
+  RegisterEndStep(EndStepKind::kFinishLogs, FinishCallerLogAtEnd);
 
   TextFileRecord& file = CallerLogFile();
   AssignShared(&file, RunConfig.CallerLogPath);

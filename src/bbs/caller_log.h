@@ -28,7 +28,8 @@ std::string CallerLogTimeText();
 // Ctrl-Z end mark; a missing file is created -- and writes the opening line
 // "MM-DD-YY (HH:MM) <VersionText> DL/Count Processing.". A failed open shows
 // IoErrorText of the code, a blank and the path, restores the cursor and ends
-// the run with that code.
+// the run with that code. An open log is finished (FinishCallerLog) by the
+// end of a completed run: StartCallerLog registers that with EndRun.
 void StartCallerLog();
 
 // With CALLERLOG and the log open: writes `text` padded with blanks or cut to

@@ -10,6 +10,7 @@
 #include "fileio/runtime_error.h"
 #include "fileio/text_file.h"
 #include "host/host_file.h"
+#include "run/end_run.h"
 
 namespace {
 
@@ -41,14 +42,28 @@ void ShowCellProgress() {
   ConsoleWrite("\rWriting out the Popular Files Report....");
 }
 
+// The work file this run has made and not yet renamed into place; empty
+// when there is none.
+std::string g_work_name;
+
+// The bulletin's part of every end of a run: a work file not yet in place
+// goes, so that an ended run leaves the earlier bulletin and nothing else.
+void DiscardBulletinWork(int /*code*/) {
+  if (g_work_name.empty()) return;
+  HostDelete(g_work_name);
+  g_work_name.clear();
+}
+
 // Writes the whole bulletin into `work_name`, leaving it closed; answers the
 // number of cells listed. Returns only when every byte reached the disk;
-// otherwise the work file is deleted and the program stops.
+// otherwise the program stops (and its end deletes the work file).
 int WriteBulletinFile(const std::string& work_name) {
   TextFileRecord file;
   AssignShared(&file, work_name);
   TextRewrite(&file);
   StopOnCreateFailure(TextResult(&file));
+  g_work_name = work_name;
+  RegisterEndStep(EndStepKind::kDiscardWork, DiscardBulletinWork);
 
   for (const std::string& line : BulletinHeaderLines()) TextWriteLine(&file, line);
   int cell_number = 1;
@@ -62,7 +77,6 @@ int WriteBulletinFile(const std::string& work_name) {
   TextClose(&file);
   const int result = TextResult(&file);
   if (file.write_failed || sync_error != 0 || result != 0) {
-    HostDelete(work_name);
     RunTimeError(file.write_failed ? kDiskWriteError : sync_error != 0 ? sync_error : result);
   }
   return cell_number - 1;
@@ -129,10 +143,8 @@ void WriteHotFilesBulletin() {
     const std::string work_name = path + ".$$$";
     const int listed = WriteBulletinFile(work_name);
     const int error = HostReplace(work_name, path);
-    if (error != 0) {
-      HostDelete(work_name);
-      RunTimeError(error);
-    }
+    if (error != 0) RunTimeError(error);
+    g_work_name.clear();
     ConsoleLog("Bulletin written: " + path + ", " + std::to_string(listed) + " files listed");
   }
   WriteCallerLogLine("      Popular Files Bulletin Updated.");

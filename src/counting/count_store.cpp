@@ -12,7 +12,7 @@
 #include "base/name_hash.h"
 #include "base/numbers.h"
 #include "run/run_state.h"
-#include "app/run_summary.h"
+#include "run/run_tally.h"
 #include "base/text.h"
 #include "host/memory.h"
 

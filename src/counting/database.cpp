@@ -7,12 +7,12 @@
 #include "run/run_state.h"
 #include "base/text.h"
 #include "counting/date_compare.h"
-#include "dirfiles/tag.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"
 #include "fileio/runtime_error.h"
 #include "fileio/source_location.h"
 #include "host/host_file.h"
+#include "run/end_run.h"
 
 DatabaseState Database;
 
@@ -26,23 +26,20 @@ constexpr size_t kRecordsPerBlock = 2048;
 // half-written OUTFILE would make the next run take the wrong kind of pass).
 std::string WorkName() { return RunConfig.OutFile + ".$$$"; }
 
-// Closes and deletes the work file, then stops the run with `error`.
-[[noreturn]] void FailDatabase(int error,
-                               SourceLocation where = SourceLocation::current()) {
-  DiscardDatabaseWork();
-  RunTimeError(error, where);
-}
+// The end-of-run step of a pass that has begun its database: whatever it
+// left half-made goes (see DiscardDatabaseWork).
+void DiscardDatabaseWorkAtEnd(int /*code*/) { DiscardDatabaseWork(); }
 
 // Writes the pending records in one block at their place in the file.
 void FlushPending() {
   if (Database.pending.empty()) return;
   const int seek_error = RecordFileTrySeek(&Database.file, Database.pending_first);
-  if (seek_error != 0) FailDatabase(seek_error);
+  if (seek_error != 0) RunTimeError(seek_error);
   const int32_t count = static_cast<int32_t>(Database.pending.size());
   int32_t written = 0;
   const int error = HostWrite(Database.file.handle, Database.pending.data(), count, &written);
-  if (error != 0) FailDatabase(error);
-  if (written != count) FailDatabase(kRecordWriteError);
+  if (error != 0) RunTimeError(error);
+  if (written != count) RunTimeError(kRecordWriteError);
   Database.pending.clear();
   Database.pending_first = Database.next_record;
 }
@@ -55,11 +52,11 @@ void AddPending(const DownloadRecordBytes& bytes) {
   if (Database.pending.size() >= kRecordsPerBlock * kDownloadRecordSize) FlushPending();
 }
 
-void ShowProgressLine(const DownloadRecord& record) {
+void ShowProgressLine(const DownloadRecord& record, DownloadTagText tag_text) {
   TextColor(10);
   ConsoleWrite("File " + PadLeft(std::to_string(Database.records_written), 4) + ": ");
   TextColor(15);
-  std::string tag = BuildDownloadTag(record.Count, record.LastDate, record.LastTime);
+  std::string tag = tag_text(record.Count, record.LastDate, record.LastTime);
   ConsoleWrite(PadRight(record.FileName, 13) + TrimBlanks(tag));
   ConsoleWriteLine();
 }
@@ -68,8 +65,10 @@ void ShowProgressLine(const DownloadRecord& record) {
 
 void CreateDatabase() {
   Database.pending.clear();
+  RegisterEndStep(EndStepKind::kDiscardWork, DiscardDatabaseWorkAtEnd);
   RecordFileCreate(&Database.file, WorkName(), kDownloadRecordSize);
   Database.open = true;
+  Database.work_pending = true;
   Database.next_record = RecordFileSize(&Database.file);
   Database.pending_first = Database.next_record;
   Database.records_written = 0;
@@ -84,7 +83,7 @@ bool RecordQualifies(const CountNode& node) {
   return true;
 }
 
-int WriteDownloadRecords() {
+int WriteDownloadRecords(DownloadTagText tag_text) {
   for (const CountNode* node : CountTreeInOrder()) {
     if (!RecordQualifies(*node)) continue;
     DownloadRecord record;
@@ -95,7 +94,7 @@ int WriteDownloadRecords() {
     record.DiskDate = Cut(node->DiskDate, 8);
     record.Mark = 0;
     AddPending(EncodeDownloadRecord(record));
-    ShowProgressLine(record);
+    ShowProgressLine(record, tag_text);
   }
   FlushPending();
   return static_cast<int>(Database.records_written);
@@ -105,28 +104,23 @@ void CloseDatabase(const LocalDateTime& stamp) {
   if (!Database.open) return;
   FlushPending();
   const int sync_error = HostSync(Database.file.handle);
-  if (sync_error != 0) FailDatabase(sync_error);
+  if (sync_error != 0) RunTimeError(sync_error);
   const int close_error = RecordFileTryClose(&Database.file);
   Database.open = false;
-  if (close_error != 0) {
-    HostDelete(WorkName());
-    RunTimeError(close_error);
-  }
+  if (close_error != 0) RunTimeError(close_error);
   SetFileStamp(WorkName(), stamp.month, stamp.day, stamp.year, stamp.hour, stamp.minute,
                stamp.second);
   const int ready_error = HostReplace(WorkName(), DatabaseReadyName());
-  if (ready_error != 0) {
-    HostDelete(WorkName());
-    RunTimeError(ready_error);
-  }
+  if (ready_error != 0) RunTimeError(ready_error);
+  Database.work_pending = false;
 }
 
 void InstallDatabase() {
+  // A ready file that cannot be installed goes with the run's end.
+  Database.ready_pending = true;
   const int replace_error = HostReplace(DatabaseReadyName(), RunConfig.OutFile);
-  if (replace_error != 0) {
-    HostDelete(DatabaseReadyName());
-    RunTimeError(replace_error);
-  }
+  if (replace_error != 0) RunTimeError(replace_error);
+  Database.ready_pending = false;
 }
 
 std::string DatabaseReadyName() { return RunConfig.OutFile + ".NEW"; }
@@ -143,10 +137,18 @@ DatabaseRecovery RecoverDatabase() {
 }
 
 void DiscardDatabaseWork() {
-  if (!Database.open) return;
-  Database.open = false;
-  RecordFileTryClose(&Database.file);
-  HostDelete(WorkName());  // a failure leaves an empty work file, emptied again next run
+  if (Database.open) {
+    Database.open = false;
+    RecordFileTryClose(&Database.file);
+  }
+  if (Database.work_pending) {
+    Database.work_pending = false;
+    HostDelete(WorkName());  // a failure leaves a work file, emptied again next run
+  }
+  if (Database.ready_pending) {
+    Database.ready_pending = false;
+    HostDelete(DatabaseReadyName());
+  }
 }
 
 void ResetDatabase() {

@@ -18,22 +18,26 @@
 // configuration file's stamp whether step 2 happened: if it did, the pass is
 // done and the ready file is installed; if not, the pass is still due and the
 // ready file is deleted, so that the pass runs again on the same inputs. A
-// failure to create, position, write or install a file deletes the file and
-// stops the run with the run-time error report.
+// failure to create, position, write or install a file stops the run with the
+// run-time error report, and the run's end deletes the file (a step the first
+// CreateDatabase registers with EndRun).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "counting/count_store.h"
-#include "counting/download_record.h"
+#include "bbs/download_record.h"
 #include "fileio/record_file.h"
 #include "host/clock.h"
 
 struct DatabaseState {
   RecordFile file;
   bool open = false;
+  bool work_pending = false;   // the work file exists and is not yet the ready file
+  bool ready_pending = false;  // the ready file is being installed
   int64_t next_record = 0;      // where the next record goes
   int64_t records_written = 0;  // since CreateDatabase
   // Records waiting to be written, from record number `pending_first` on.
@@ -52,14 +56,19 @@ void CreateDatabase();
 // on or after the reference date (an unreadable date counts as on or after).
 bool RecordQualifies(const CountNode& node);
 
-// Walks the count tree in name order and writes a record for every
+// The tag line shown for a record written: the DIR pass's tag for the
+// record's count, last date and last time.
+using DownloadTagText = std::string (*)(uint16_t count, std::string_view last_date,
+                                        std::string_view last_time);
+
+// Walks the count store in name order and writes a record for every
 // qualifying node (the record cleared, then filled; Mark 0). For each record
 // shows a progress line at the cursor of the current window: "File " and the
 // number written so far right-aligned in 4, ": " in light green; the file name
-// padded to 13 and the trimmed tag line of the record in white; a line end.
+// padded to 13 and the trimmed `tag_text` of the record in white; a line end.
 // All records are in the file when it returns. Answers the number of records
 // written since CreateDatabase.
-int WriteDownloadRecords();
+int WriteDownloadRecords(DownloadTagText tag_text);
 
 // Writes what is still pending, syncs and closes the work file, stamps it
 // with `stamp` and renames it to DatabaseReadyName() (replacing a stale one);
@@ -80,7 +89,9 @@ enum class DatabaseRecovery { kNothing, kInstalled, kDiscarded };
 DatabaseRecovery RecoverDatabase();
 
 // Closes and deletes the work file of a pass that stops before its end (ESC,
-// a failure); OUTFILE keeps its earlier contents. Nothing when it is not open.
+// a failure), or the ready file whose installing failed; OUTFILE keeps its
+// earlier contents. Nothing when the pass left no such file. The run's end
+// calls it.
 void DiscardDatabaseWork();
 
 // Closes the file if open (ignoring errors) and forgets everything. For tests.

@@ -14,6 +14,7 @@
 #include "console/console_fixture.h"
 #include "run/run_state.h"
 #include "counting/count_store.h"
+#include "dirfiles/tag.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"
 #include "host/host_fault.h"
@@ -61,7 +62,7 @@ class DatabaseTest : public ConsoleTest {
   // Creates the database, writes the tree into it, installs it; answers the count.
   static int WriteAll() {
     CreateDatabase();
-    const int written = WriteDownloadRecords();
+    const int written = WriteDownloadRecords(BuildDownloadTag);
     CloseAndInstall();
     return written;
   }
@@ -352,7 +353,7 @@ TEST_F(DatabaseTest, OutfileKeepsTheEarlierDatabaseUntilTheNewOneIsComplete) {
   Download("A.ZIP", 2);
   CreateDatabase();
   EXPECT_EQ(FileBytes(), kEarlierDatabase) << "emptied before the log is read";
-  EXPECT_EQ(WriteDownloadRecords(), 1);
+  EXPECT_EQ(WriteDownloadRecords(BuildDownloadTag), 1);
   EXPECT_EQ(FileBytes(), kEarlierDatabase) << "half-written records installed";
   CloseDatabase(kStamp);
   EXPECT_EQ(FileBytes(), kEarlierDatabase) << "installed before the pass was marked done";
@@ -418,7 +419,7 @@ TEST_F(DatabaseTest, StoppedPassLeavesTheEarlierDatabaseAndNoWorkFile) {
   }
   Download("A.ZIP", 1);
   CreateDatabase();
-  WriteDownloadRecords();
+  WriteDownloadRecords(BuildDownloadTag);
   DiscardDatabaseWork();
   EXPECT_FALSE(Database.open);
   EXPECT_EQ(FileBytes(), kEarlierDatabase);

@@ -1,10 +1,14 @@
-// The download pass: DOWNLOAD.TXT read into the count tree, the bulletin and
-// the database written from it, and the configuration file stamped.
+// The download pass: DOWNLOAD.TXT read into the count store, then (after the
+// driver has had the bulletin written from the counts) the database written
+// from it and the configuration file stamped.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "counting/database.h"
+#include "counting/download_status.h"
 
 // What one log line hands to the count tree.
 struct LogLine {
@@ -21,28 +25,18 @@ std::vector<std::string> SplitLogFields(std::string_view line);
 // The values of one log line.
 LogLine ParseLogLine(std::string_view line);
 
-// Screen counters of the pass; they start with the run.
-struct DownloadPassState {
-  double RecordsEstimate = 0;  // the log's size / 57.65
-  long R = 0;                  // RecordsEstimate rounded
-  long TrackStep = 0;
-  long RecordsRead = 1;
-  long BarColumn = 14;
-  int FilesWritten = 0;
-  bool window_shown = false;
-};
-extern DownloadPassState DownloadPassCounters;
+// Forgets the pass (its status counters and the open log). For tests.
 void ResetDownloadPass();
 
-// Runs the pass (once per run, in the first conference when the database is
-// due). Ends the run itself on ESC (86), a log that cannot be opened (88, 87),
-// exhausted memory (89) and when no record qualifies (0).
+// Reads the log into the count store under the status window: the first
+// half of the pass (once per run, in the first conference when the database
+// is due). Ends the run itself on ESC (86), a log that cannot be opened (88,
+// 87) and exhausted memory (89). The log stays open until
+// WriteDownloadDatabase.
 void DownloadPass();
 
-// The framed "[ Status ]" window the log is read under, with its track and
-// scale; closing it puts back the screen it covered. (Exposed for tests.)
-void OpenDownloadStatusWindow();
-void CloseDownloadStatusWindow();
-// Draws the per-line update of the status window: memory, records read, the
-// percent text and the progress bar.
-void UpdateStatusWindow();
+// The second half of the pass, once the bulletin has been written: writes
+// the database from the count store, each progress line showing the tag line
+// `tag_text` makes for its record, closes the log and stamps the
+// configuration file. Ends the run with 0 when no record qualifies.
+void WriteDownloadDatabase(DownloadTagText tag_text);

@@ -1,5 +1,7 @@
 #include "counting/download_pass.h"
 
+#include "dirfiles/tag.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -243,7 +245,8 @@ TEST_F(DownloadPassRunTest, EscapeEndsWith86LeavingThePassDue) {
 
 TEST_F(DownloadPassRunTest, NothingToWriteEndsWith0AndStampsTheConfiguration) {
   Write("DOWNLOAD.TXT", "(D),X,12-11-2026,10:00,NOTONDSK.ZIP,Z,0,2280\r\n");
-  EXPECT_EXIT(DownloadPass(), testing::ExitedWithCode(0), "");
+  DownloadPass();
+  EXPECT_EXIT(WriteDownloadDatabase(BuildDownloadTag), testing::ExitedWithCode(0), "");
   EXPECT_NE(ModificationTime("Q.CFG"), 1000000000);
   EXPECT_EQ(Size("Q.DB"), 0);
 }
@@ -255,6 +258,7 @@ TEST_F(DownloadPassRunTest, ReadsTheLogWritesTheDatabaseAndStamps) {
         // Longer than 80 characters: one line, of which the first 80 count.
         "(D),Z,12-11-2026,12:00,A.ZIP,Z,0," + std::string(60, '9') + ",(D),Q,1,2,A.ZIP\r\n");
   DownloadPass();
+  WriteDownloadDatabase(BuildDownloadTag);
   const CountNode* node = FindCountNode("A.ZIP");
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->Count, 2);

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "counting/download_record.h"
+#include "bbs/download_record.h"
 
 struct DirDatabaseState {
   bool loaded = false;

@@ -18,7 +18,7 @@
 #include "console/console.h"
 #include "base/day_time.h"
 #include "run/run_state.h"
-#include "counting/download_record.h"
+#include "bbs/download_record.h"
 #include "dirfiles/dir_rewrite.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"

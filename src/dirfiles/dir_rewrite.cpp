@@ -9,7 +9,7 @@
 #include "run/exit_codes.h"
 #include "base/numbers.h"
 #include "run/run_state.h"
-#include "app/run_summary.h"
+#include "run/run_tally.h"
 #include "base/text.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/finish_dir_file.h"

@@ -88,7 +88,14 @@ int RunTimeExitCode(int code) {
   return low == 0 && code != 0 ? 255 : low;
 }
 
+namespace {
+RunTimeErrorEnd g_run_time_error_end = nullptr;
+}  // namespace
+
+void SetRunTimeErrorEnd(RunTimeErrorEnd end) { g_run_time_error_end = end; }
+
 void RunTimeError(int code, SourceLocation where) {
   RunTimeErrorBox(code, ErrorLocationOf(where));
+  if (g_run_time_error_end != nullptr) g_run_time_error_end(RunTimeExitCode(code));
   ConsoleExit(RunTimeExitCode(code));
 }

@@ -34,7 +34,15 @@ void RunTimeErrorBox(int code, ErrorLocation location);
 int RunTimeExitCode(int code);
 
 // Shows the box for `code` at the caller's place and ends the process with
-// RunTimeExitCode(code). For file operations whose failure the program does
-// not handle itself; `code` is the DOS (or I/O) error number.
+// RunTimeExitCode(code), through the end set by SetRunTimeErrorEnd when there
+// is one. For file operations whose failure the program does not handle
+// itself; `code` is the DOS (or I/O) error number.
 [[noreturn]] void RunTimeError(int code,
                                SourceLocation where = SourceLocation::current());
+
+// How a run-time error ends the process after its box: `end` gets the exit
+// code and must not return. The run's level sets it, so that the work the
+// levels above registered with it is undone first; nullptr (the default)
+// ends through ConsoleExit alone.
+using RunTimeErrorEnd = void (*)(int exit_code);
+void SetRunTimeErrorEnd(RunTimeErrorEnd end);

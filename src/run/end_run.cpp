@@ -1,15 +1,32 @@
 #include "run/end_run.h"
 
+#include <vector>
+
 #include "console/console.h"
+#include "fileio/runtime_error.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
-#include "app/run_summary.h"
-#include "bbs/caller_log.h"
-#include "counting/database.h"
-#include "fileio/runtime_error.h"
-#include "host/host_file.h"
 
 namespace {
+
+struct RegisteredStep {
+  EndStepKind kind;
+  EndStep step;
+  bool done = false;
+};
+
+// The steps of the run, in the order registered.
+std::vector<RegisteredStep> g_end_steps;
+
+// Runs the steps of `kind` not yet run. A step is marked before it runs, so
+// a step that ends the run itself (a failed write) is not run again.
+void RunEndSteps(EndStepKind kind, int code) {
+  for (size_t i = 0; i < g_end_steps.size(); ++i) {
+    if (g_end_steps[i].kind != kind || g_end_steps[i].done) continue;
+    g_end_steps[i].done = true;
+    g_end_steps[i].step(code);
+  }
+}
 
 // Puts the cursor where it stood when the program started, on the whole screen.
 void GoToStartPosition() {
@@ -20,15 +37,23 @@ void GoToStartPosition() {
 
 }  // namespace
 
+void RegisterEndStep(EndStepKind kind, EndStep step) {
+  for (const RegisteredStep& registered : g_end_steps) {
+    if (registered.kind == kind && registered.step == step) return;
+  }
+  g_end_steps.push_back(RegisteredStep{kind, step});
+}
+
+void ResetEndSteps() { g_end_steps.clear(); }
+
 std::string AbnormalEndText(int code) {
   return "Program Ended abnormally... Error code " + std::to_string(code) + " returned.";
 }
 
 void EndRun(int code) {
-  // A download pass stopped before its end leaves the earlier database.
-  DiscardDatabaseWork();
-  // A run whose DIR file had to be kept has still completed: it closes the
-  // caller log like a normal end, but its closing line names the code.
+  RunEndSteps(EndStepKind::kDiscardWork, code);
+  // A run whose DIR file had to be kept has still completed: it finishes
+  // like a normal end, but its closing line names the code.
   const bool completed = code == kExitCompleted || code == kExitDirFileKept;
   if (!completed) {
     GoToStartPosition();
@@ -38,14 +63,16 @@ void EndRun(int code) {
   TextColor(13);
   GoToStartPosition();
   ConsoleMessage(code == kExitCompleted ? "Program Completed Normally" : AbnormalEndText(code));
-  if (RunConfig.CallerLog) FinishCallerLog(DirPass.TotalEntriesUpdated);
+  RunEndSteps(EndStepKind::kFinishLogs, code);
+  RunEndSteps(EndStepKind::kFinishFiles, code);
+  RunEndSteps(EndStepKind::kReport, code);
   RestoreCursor();
-  // The database goes only when every tag was stripped (not after Quit, nor
-  // when a DIR file kept its tags).
-  if (code == kExitCompleted && RunConfig.StripCounts && !Driver.strip_quit &&
-      !RunConfig.OutFile.empty()) {
-    HostDelete(RunConfig.OutFile);  // a failure is of no consequence here
-  }
-  LogRunSummary();
   ConsoleExit(code);
 }
+
+void EndRunSilently(int exit_code) {
+  RunEndSteps(EndStepKind::kDiscardWork, exit_code);
+  ConsoleExit(exit_code);
+}
+
+void InstallRunEnd() { SetRunTimeErrorEnd(EndRunSilently); }

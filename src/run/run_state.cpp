@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "bbs/board_layout.h"
 #include "console/console.h"
 #include "base/name_hash.h"
 #include "host/host_file.h"
+#include "run/end_run.h"
 
 RunConfiguration RunConfig;
 std::vector<std::string> ConferenceList;
@@ -152,5 +152,6 @@ void ResetRunState() {
   Driver = DriverState{};
   DirPass = DirPassCounters{};
   RunTally = RunTallies{};
-  ResetBoardLayout();
+  ResetEndSteps();
+  InstallRunEnd();
 }

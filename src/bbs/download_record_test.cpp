@@ -1,4 +1,4 @@
-#include "counting/download_record.h"
+#include "bbs/download_record.h"
 
 #include <gtest/gtest.h>
 
