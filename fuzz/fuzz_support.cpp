@@ -120,7 +120,6 @@ void ResetEverything() {
   ResetRunState();
   ResetBoardLayout();
   ResetFileLayer();
-  ResetMultitaskerKind();
   ResetScreen();
   HostUseFakeClock(kFuzzMoment);
 }

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "base/day_time.h"
 #include "run/end_run.h"
 #include "run/run_state.h"
 
@@ -16,7 +15,7 @@ constexpr std::string_view kPrompt = "Do you Wish to [C]ontinue, [W]ithout Strip
 // One tone of the alarm. Without a display (plain mode) the wait is skipped.
 void AlarmTone(int ms) {
   Sound(1000);
-  if (ConsoleDisplayWaits()) DelayMs(ms);
+  Delay(ms);
   NoSound();
 }
 

@@ -20,11 +20,7 @@ LocalDateTime At(int hour, int minute, int second, int hundredths) {
 
 class DayTimeTest : public testing::Test {
  protected:
-  void SetUp() override { ResetMultitaskerKind(); }
-  void TearDown() override {
-    HostUseRealClock();
-    ResetMultitaskerKind();
-  }
+  void TearDown() override { HostUseRealClock(); }
 };
 
 TEST_F(DayTimeTest, ClockReadings) {
@@ -44,58 +40,6 @@ TEST_F(DayTimeTest, ClockReadings) {
     EXPECT_DOUBLE_EQ(DaySeconds(), r.seconds) << r.at.hour << ":" << r.at.minute;
     EXPECT_EQ(DayMilliseconds(), r.ms) << r.at.hour << ":" << r.at.minute;
   }
-}
-
-TEST_F(DayTimeTest, DelayWaitsUntilTimeHasPassed) {
-  struct Row {
-    int32_t ms;
-    int64_t min_slept;
-    int64_t max_slept;
-  };
-  // The clock reads hundredths, so the wait ends at the first reading past
-  // the end, up to 10 ms later.
-  const Row rows[] = {
-      {500, 501, 510},
-      {25, 26, 30},
-      {0, 1, 10},   // waits until the reading changes
-      {-50, 1, 1},  // one slice, then done
-  };
-  for (const Row& r : rows) {
-    HostUseFakeClock(At(12, 0, 0, 0));
-    DelayMs(r.ms);
-    EXPECT_GE(HostFakeSleptMs(), r.min_slept) << r.ms;
-    EXPECT_LE(HostFakeSleptMs(), r.max_slept) << r.ms;
-    // It waited in small slices rather than one long sleep or a busy loop.
-    EXPECT_EQ(HostFakeSleepCalls(), HostFakeSleptMs()) << r.ms;
-  }
-}
-
-TEST_F(DayTimeTest, DelayEndsAtMidnight) {
-  HostUseFakeClock(At(23, 59, 59, 90));
-  DelayMs(500);
-  EXPECT_EQ(HostFakeSleptMs(), 100);
-  EXPECT_EQ(DayMilliseconds(), 0);
-  EXPECT_EQ(HostNow().day, 15);
-}
-
-TEST_F(DayTimeTest, LongDelayDoesNotOverflow) {
-  // The end lies far past midnight; the wait ends there rather than at once.
-  HostUseFakeClock(At(23, 59, 0, 0));
-  DelayMs(2147483647);
-  EXPECT_EQ(HostFakeSleptMs(), 60000);
-}
-
-TEST_F(DayTimeTest, FirstSliceDetectsNoMultitasker) {
-  HostUseFakeClock(At(1, 0, 0, 0));
-  EXPECT_EQ(MultitaskerKind(), kMultitaskerUndetected);
-  GiveUpTimeSlice();
-  EXPECT_EQ(MultitaskerKind(), kMultitaskerNone);
-  EXPECT_EQ(HostFakeSleepCalls(), 1);
-  EXPECT_GT(HostFakeSleptMs(), 0);
-
-  ResetMultitaskerKind();
-  DetectMultitasker();
-  EXPECT_EQ(MultitaskerKind(), kMultitaskerNone);
 }
 
 }  // namespace
