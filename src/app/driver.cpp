@@ -29,7 +29,9 @@
 #include "dirfiles/finish_dir_file.h"
 #include "fileio/record_file.h"
 #include "fileio/dos_file.h"
+#include "host/board_lock.h"
 #include "host/clock.h"
+#include "fileio/io_error.h"
 
 namespace {
 
@@ -51,6 +53,34 @@ void DeleteStrippedDatabase(int code) {
 
 // The run summary closes the concise log of every completed run.
 void LogRunSummaryAtEnd(int /*code*/) { LogRunSummary(); }
+
+// How long a run waits for another run on the same board to finish.
+constexpr int kBoardLockWaitMs = 3000;
+
+// The lock this run holds on its board (the process's end lets go of it).
+BoardLock g_board_lock;
+
+// Keeps other runs off the board from here on: the lock file beside the
+// database (OUTFILE + ".LCK"). A board another run is working on ends this
+// run, naming the lock file and the other run.
+void LockBoard() {
+  const std::string lock_name = RunConfig.OutFile + ".LCK";
+  long holder = 0;
+  const int error = HostLockBoard(lock_name, kBoardLockWaitMs, &g_board_lock, &holder);
+  if (error == kDosOk) return;
+  std::string path;
+  if (HostResolvePath(lock_name, &path) != kDosOk) path = lock_name;
+  TextColor(12);
+  if (error == kDosLockViolation) {
+    const std::string who = holder != 0 ? " (process " + std::to_string(holder) + ")" : "";
+    ConsoleMessage("Another run" + who + " is working on this board: lock file " + path);
+  } else {
+    ConsoleMessage("Can't lock the board: lock file " + path + ": " +
+                   IoErrorText(static_cast<int16_t>(error)));
+  }
+  RestoreCursor();
+  EndRun(kExitBoardBusy);
+}
 
 // The driver's own steps at the end of a run.
 void RegisterDriverEndSteps() {
@@ -134,6 +164,8 @@ void QuiboMain(int argc, char** argv) {
   TextBackground(0);
 
   ReadConfiguration();
+  // A preview writes nothing, so it may look at a board another run works on.
+  if (!RunConfig.Preview) LockBoard();
   ReadBoardConfiguration();
   StartCallerLog();
 

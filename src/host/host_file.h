@@ -26,6 +26,7 @@ enum DosError : int {
   kDosAccessDenied = 5,
   kDosBadHandle = 6,
   kDosBadAccessCode = 12,
+  kDosLockViolation = 33,  // another process holds a lock (the board's lock)
 };
 
 // Maps an errno value to the DOS error code the program reports

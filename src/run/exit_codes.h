@@ -15,5 +15,6 @@ enum ExitCode : int {
   kExitConfigMissing = 90,        // the configuration file does not exist
   kExitDirFileKept = 91,          // completed, but a DIR file could not be rewritten
   kExitBoardLayout = 92,          // the board lacks a file or record the run needs
+  kExitBoardBusy = 93,            // another run holds the board's lock
   kExitBadKeyword = 99,           // a configuration line starts with an unknown keyword
 };
