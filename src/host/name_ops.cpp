@@ -94,8 +94,9 @@ int HostReplace(const std::string& from, const std::string& to) {
     // mode then restores. Where the process may not give the file away, it
     // keeps at least the group if it can.
     if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
-      if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
-        fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+      if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM &&
+          fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither: the file keeps the process's owner and group.
       }
     }
     if (fchmod(fd, old.st_mode & 07777) != 0) {
