@@ -21,7 +21,9 @@ TEST(CommandLineEndToEnd, VersionAndHelpExitZero) {
   ProcessResult help = RunProcess({QuiboBinary(), "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.output.find("Usage: quibo CONFIG-FILE"), std::string::npos);
-  EXPECT_NE(help.output.find("quibo(1)"), std::string::npos);
+  // The manual is installed as a man page; README.md is not installed.
+  EXPECT_NE(help.output.find("man quibo"), std::string::npos);
+  EXPECT_EQ(help.output.find("README"), std::string::npos);
 }
 
 TEST(CommandLineEndToEnd, HelpWithOtherArgumentsIsAConfigurationPath) {

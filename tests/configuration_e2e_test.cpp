@@ -30,7 +30,7 @@ TEST(ConfigurationEndToEnd, UnknownKeywordShowsTheKeywordBlock) {
                           "Program Ended abnormally... Error code 99 returned.\n"),
             std::string::npos)
       << r.output;
-  system(("rm -rf " + dir).c_str());
+  EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 TEST(ConfigurationEndToEnd, MissingFileEndsWith90) {
@@ -55,7 +55,7 @@ TEST(ConfigurationEndToEnd, UnreadableFileEndsWithItsErrorCode) {
                           "/Q.CFG\nProgram Ended abnormally... Error code 65535 returned.\n"),
             std::string::npos)
       << r.output;
-  system(("rm -rf " + dir).c_str());
+  EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 }  // namespace

@@ -1,22 +1,16 @@
 #!/usr/bin/env bash
-# Packaging check: builds the Debian package from a release build, installs it
-# with dpkg, and proves the installed files work: the program runs, the man page
-# is found and renders without warnings, the unit files are sound, and the
+# Packaging check: builds the Debian package from a release build without the
+# tests (so without GoogleTest), has lintian check it (no error or warning
+# allowed), installs it with dpkg, and proves the installed files work: the
+# program runs, the man page is found and renders without warnings, the
+# examples call the installed program and the unit files are sound, and the
 # sample configuration drives a full run on a generated board. The package is
-# removed again at the end.
+# removed again at the end, and an install under /usr/local is checked too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-need=()
-command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-command -v man >/dev/null || need+=(man-db)
-command -v groff >/dev/null || need+=(groff-base)
-command -v gzip >/dev/null || need+=(gzip)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q "${need[@]}"
-fi
+# lintian judges the package as Debian's archive would.
+tools/need-packages dpkg-dev man-db groff-base gzip lintian
 
 fail() {
   echo "package check: $*" >&2
@@ -28,14 +22,21 @@ warnings=$(groff -ww -man -Tutf8 docs/quibo.1 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "groff warns about docs/quibo.1: $warnings"
 
 # A release build of what the package holds (and the board generator for the
-# run below); the tests are built and run by tools/test, not here.
+# run below); the tests are built and run by tools/test, not here, and are
+# left out so that the build proves it needs no GoogleTest.
 build=build-pkg
 rm -f "$build"/quibo_*.deb
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIBO_TESTS=OFF >/dev/null
+grep -q '^QUIBO_TESTS:BOOL=OFF$' "$build/CMakeCache.txt" || fail "the tests are configured in"
 cmake --build "$build" -j2 --target quibo quibo_man mkboard
+[ ! -e "$build/quibo_tests" ] || fail "the package build made the test program"
 (cd "$build" && cpack -G DEB)
 deb=$(ls "$build"/quibo_*.deb)
 echo "built $deb"
+
+# lintian: errors and warnings fail the check; its notes are shown.
+echo "lintian $deb:"
+lintian --fail-on error,warning --display-info "$deb" || fail "lintian rejects $deb"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in
@@ -50,8 +51,10 @@ version=${version%-*}
 dpkg -i --path-include=/usr/share/man/man1/quibo.1.gz \
   --path-include='/usr/share/doc/quibo/*' "$deb"
 board=""
+staged=""
 cleanup() {
   [ -n "$board" ] && rm -rf "$board"
+  [ -n "$staged" ] && rm -rf "$staged"
   dpkg -r quibo >/dev/null || true
 }
 trap cleanup EXIT
@@ -64,7 +67,7 @@ case "$out" in
   *"Ver $version"*) ;;
   *) fail "quibo --version does not show version $version" ;;
 esac
-quibo --help | grep -q 'quibo(1)' || fail "quibo --help does not point to quibo(1)"
+quibo --help | grep -q 'man quibo' || fail "quibo --help does not point to man quibo"
 
 # The man page: found by man, and rendered without warnings.
 page=$(man -w quibo)
@@ -76,6 +79,9 @@ warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 examples=/usr/share/doc/quibo/examples
 for f in quibo.cfg crontab quibo.service quibo.timer; do
   [ -s "$examples/$f" ] || fail "$examples/$f is missing"
+done
+for f in crontab quibo.service; do
+  grep -Eq '(^|[ =])/usr/bin/quibo ' "$examples/$f" || fail "$examples/$f does not call /usr/bin/quibo"
 done
 if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify "$examples/quibo.service" "$examples/quibo.timer" ||
@@ -101,4 +107,19 @@ cmp -s "$board/DIR1.before" "$board/PCB/MAIN/DIR1" && fail "DIR1 was not rewritt
 cmp -s "$board/DIR1.before" "$board/PCB/MAIN/DIR1.BAK" ||
   fail "BAKS YES did not keep the old DIR1 as DIR1.BAK"
 
-echo "package check: $deb installs and runs"
+# Removing the package takes its files away again.
+dpkg -r quibo
+[ ! -e /usr/bin/quibo ] || fail "dpkg -r left /usr/bin/quibo"
+[ ! -e /usr/share/man/man1/quibo.1.gz ] || fail "dpkg -r left the man page"
+
+# An install from the build under /usr/local (staged in a folder): its
+# examples call /usr/local/bin/quibo.
+staged=$(mktemp -d)
+DESTDIR="$staged" cmake --install "$build" --prefix /usr/local >/dev/null
+[ -x "$staged/usr/local/bin/quibo" ] || fail "cmake --install put no /usr/local/bin/quibo"
+for f in crontab quibo.service; do
+  grep -Eq '(^|[ =])/usr/local/bin/quibo ' "$staged/usr/local/share/doc/quibo/examples/$f" ||
+    fail "the /usr/local install's $f does not call /usr/local/bin/quibo"
+done
+
+echo "package check: $deb passes lintian, installs, runs and is removed"

@@ -37,6 +37,6 @@ std::vector<std::string> UsageText() {
       "            the bulletin, the database records) after the plain log",
       "",
       "Environment: QUIBO_DRIVE_X maps DOS drive X: to a folder; RETRY_COUNT sets",
-      "how often a shared file is tried. See quibo(1) and README.md.",
+      "how often a shared file is tried. The whole manual: man quibo",
   };
 }

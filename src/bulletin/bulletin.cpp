@@ -141,7 +141,11 @@ void WriteHotFilesBulletin() {
   if (!RunConfig.BulletinPath.empty()) {
     const std::string& path = RunConfig.BulletinPath;
     const std::string work_name = path + ".$$$";
+    // A replaced bulletin keeps the old one's owner; a new one gets its
+    // folder's, so that a bulletin first written by root stays the board's.
+    const bool is_new = !DosFileExists(path);
     const int listed = WriteBulletinFile(work_name);
+    if (is_new) HostTakeFolderOwner(work_name);
     const int error = HostReplace(work_name, path);
     if (error != 0) RunTimeError(error);
     g_work_name.clear();

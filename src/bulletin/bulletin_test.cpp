@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,35 @@ TEST_F(BulletinTest, ReplacesTheOldBulletinKeepingItsPermissions) {
   ASSERT_EQ(stat(Path("HOTFILES.BLT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_FALSE(std::filesystem::exists(Path("HOTFILES.BLT.$$$")));
+}
+
+TEST_F(BulletinTest, NewBulletinTakesItsFoldersOwnerAReplacedOneKeepsItsOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+  // The board's folder belongs to another user, as when root runs QUIBO.
+  ASSERT_EQ(chown(root_.c_str(), 65534, 65533), 0);
+  struct Case {
+    const char* what;
+    bool old_bulletin;
+    uid_t want_uid;
+    gid_t want_gid;
+  };
+  const Case cases[] = {
+      {"new bulletin", false, 65534, 65533},
+      {"replaced bulletin", true, 1234, 5678},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Path("HOTFILES.BLT"));
+    if (c.old_bulletin) {
+      WriteFile("HOTFILES.BLT", "old bulletin\r\n");
+      ASSERT_EQ(chown(Path("HOTFILES.BLT").c_str(), 1234, 5678), 0);
+    }
+    WriteHotFilesBulletin();
+    struct stat st;
+    ASSERT_EQ(stat(Path("HOTFILES.BLT").c_str(), &st), 0) << c.what;
+    EXPECT_EQ(st.st_uid, c.want_uid) << c.what;
+    EXPECT_EQ(st.st_gid, c.want_gid) << c.what;
+    EXPECT_NE(ReadFile("HOTFILES.BLT"), "old bulletin\r\n") << c.what;
+  }
 }
 
 TEST_F(BulletinTest, CellsOnlyForFilesOnDiskWithASharedCellNumber) {

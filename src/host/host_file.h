@@ -160,3 +160,9 @@ int HostReplace(const std::string& from, const std::string& to);
 // Makes `to` a hard link to `from`, or a complete synced copy when linking is
 // not possible; `to` must not exist (kDosAccessDenied when it does).
 int HostLinkOrCopy(const std::string& from, const std::string& to);
+// Gives the existing file `name` the owner and group of the folder that holds
+// it, so that a file created by root in a board's folder stays writable for
+// the board. Where the process may not give the file away it takes at least
+// the folder's group if it can (else kDosAccessDenied, the file unchanged).
+// Does nothing under the preview overlay; counts no call on the fault seam.
+int HostTakeFolderOwner(const std::string& name);

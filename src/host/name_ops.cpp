@@ -94,8 +94,9 @@ int HostReplace(const std::string& from, const std::string& to) {
     // mode then restores. Where the process may not give the file away, it
     // keeps at least the group if it can.
     if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
-      if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
-        fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+      if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM &&
+          fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither: the file keeps the process's owner and group.
       }
     }
     if (fchmod(fd, old.st_mode & 07777) != 0) {
@@ -125,4 +126,33 @@ int HostLinkOrCopy(const std::string& from, const std::string& to) {
     return CopyFileSynced(from_path, to_path);
   }
   return LastError();
+}
+
+int HostTakeFolderOwner(const std::string& name) {
+  std::string path;
+  if (const int err = HostResolvePath(name, &path)) return err;
+  if (PreviewOverlayActive()) return kDosOk;
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  struct stat dir;
+  if (stat(folder.c_str(), &dir) != 0) return LastError();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) return LastError();
+  struct stat mine;
+  int result = kDosOk;
+  if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) {
+    result = kDosAccessDenied;
+  } else if (mine.st_uid != dir.st_uid || mine.st_gid != dir.st_gid) {
+    if (fchown(fd, dir.st_uid, dir.st_gid) != 0) {
+      result = LastError();
+      if (errno == EPERM &&
+          (mine.st_gid == dir.st_gid || fchown(fd, static_cast<uid_t>(-1), dir.st_gid) == 0)) {
+        result = kDosOk;
+      }
+    }
+  }
+  close(fd);
+  return result;
 }

@@ -124,6 +124,46 @@ TEST_F(NameOpsTest, ReplaceTakesTheOldFilesOwnerWhereAllowed) {
   EXPECT_EQ(st.st_gid, 5678u);
 }
 
+TEST_F(NameOpsTest, TakeFolderOwnerGivesAFileItsFoldersOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+  // The folder belongs to another user and group than the process.
+  ASSERT_EQ(chown(Path("c/Files").c_str(), 65534, 65533), 0);
+  ASSERT_EQ(chmod(Path("c/Files/dir1.txt").c_str(), 0640), 0);
+  EXPECT_EQ(HostTakeFolderOwner("C:\\FILES\\DIR1.TXT"), kDosOk);
+  const struct stat st = Stat("c/Files/dir1.txt");
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65533u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // Other files of the folder are left alone.
+  EXPECT_EQ(Stat("c/Files/other.txt").st_uid, geteuid());
+  // A file at the drive's root takes the root folder's owner.
+  ASSERT_EQ(chown(Path("c").c_str(), 1234, 5678), 0);
+  Write("c/top.txt", "t");
+  EXPECT_EQ(HostTakeFolderOwner("C:\\TOP.TXT"), kDosOk);
+  EXPECT_EQ(Stat("c/top.txt").st_uid, 1234u);
+  EXPECT_EQ(Stat("c/top.txt").st_gid, 5678u);
+}
+
+TEST_F(NameOpsTest, TakeFolderOwnerLeavesEverythingElseAlone) {
+  struct Case {
+    const char* name;
+    int want;
+  };
+  const Case cases[] = {
+      {"C:\\FILES\\MISSING.TXT", kDosFileNotFound},
+      {"C:\\NOPE\\OTHER.TXT", kDosPathNotFound},
+      {"C:\\FILES\\SUB", kDosAccessDenied},
+      // Already the folder's (the process made both): nothing to change.
+      {"C:\\FILES\\OTHER.TXT", kDosOk},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HostTakeFolderOwner(c.name), c.want) << c.name;
+  }
+  ASSERT_EQ(symlink("other.txt", Path("c/Files/link.txt").c_str()), 0);
+  EXPECT_NE(HostTakeFolderOwner("C:\\FILES\\LINK.TXT"), kDosOk);
+  EXPECT_EQ(Read("c/Files/other.txt"), "other");
+}
+
 TEST_F(NameOpsTest, LinkOrCopyMakesASecondName) {
   EXPECT_EQ(HostLinkOrCopy("C:\\FILES\\DIR1.TXT", "C:\\FILES\\DIR1.BAK"), kDosOk);
   EXPECT_EQ(Read("c/Files/DIR1.BAK"), "old");

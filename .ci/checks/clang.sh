@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# CI: the program and every test built with clang++ as well, warnings as
+# errors, in build-clang/, and the tests run there. A second compiler finds
+# warnings and undefined behaviour the first lets pass.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+tools/need-packages clang cmake ninja-build libncurses-dev libgtest-dev tmux
+cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUIBO_WERROR=ON >/dev/null
+cmake --build build-clang
+ctest --test-dir build-clang --output-on-failure -j2
