@@ -200,18 +200,33 @@ std::string MakeDescription(Rng* rng, size_t width) {
   // A few tries for a text that fits whole; cut at a word only as a last resort.
   for (int attempt = 0; attempt < 8; ++attempt) {
     switch (RandBelow(rng, 3)) {
-      case 0:
-        text = Pick(rng, kAdjectives) + " " + Pick(rng, kNouns) + " for " + Pick(rng, kTargets);
+      // The words are drawn last to first, one statement each, so that
+      // every compiler makes the same boards from one seed.
+      case 0: {
+        const std::string target = Pick(rng, kTargets);
+        const std::string noun = Pick(rng, kNouns);
+        const std::string adjective = Pick(rng, kAdjectives);
+        text = adjective + " " + noun + " for " + target;
         break;
-      case 1:
-        text = Pick(rng, kAdjectives) + " " + Pick(rng, kNouns) + ", " + Pick(rng, kFeatures);
+      }
+      case 1: {
+        const std::string feature = Pick(rng, kFeatures);
+        const std::string noun = Pick(rng, kNouns);
+        const std::string adjective = Pick(rng, kAdjectives);
+        text = adjective + " " + noun + ", " + feature;
         break;
-      default:
-        text = Pick(rng, kNouns) + " v" + std::to_string(RandRange(rng, 1, 6)) + "." +
-               std::to_string(RandRange(rng, 0, 9)) + std::to_string(RandRange(rng, 0, 9)) + " - " +
-               Pick(rng, kFeatures);
+      }
+      default: {
+        const std::string feature = Pick(rng, kFeatures);
+        const int64_t patch = RandRange(rng, 0, 9);
+        const int64_t minor = RandRange(rng, 0, 9);
+        const int64_t major = RandRange(rng, 1, 6);
+        const std::string noun = Pick(rng, kNouns);
+        text = noun + " v" + std::to_string(major) + "." + std::to_string(minor) +
+               std::to_string(patch) + " - " + feature;
         text[0] = static_cast<char>(text[0] >= 'a' && text[0] <= 'z' ? text[0] - 32 : text[0]);
         break;
+      }
     }
     if (text.size() <= width) return text;
   }
@@ -229,12 +244,17 @@ std::string MakeMoreLine(Rng* rng, size_t width) {
   return CutAtWord(text, width);
 }
 
+// Names are drawn last to first (see MakeDescription).
 std::string MakeCallerName(Rng* rng) {
-  return Pick(rng, kFirstNames) + " " + Pick(rng, kLastNames);
+  const std::string last = Pick(rng, kLastNames);
+  const std::string first = Pick(rng, kFirstNames);
+  return first + " " + last;
 }
 
 std::string MakeBoardName(Rng* rng) {
-  return "The " + Pick(rng, kBoardFirst) + " " + Pick(rng, kBoardSecond) + " BBS";
+  const std::string second = Pick(rng, kBoardSecond);
+  const std::string first = Pick(rng, kBoardFirst);
+  return "The " + first + " " + second + " BBS";
 }
 
 std::string ConferenceName(int number) {
