@@ -9,10 +9,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "run/run_state.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"
 #include "host/host_fault.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ std::string LogLine(const std::string& text) {
   return text + std::string(62 - text.size(), ' ') + "\r\n";
 }
 
-const std::string kOpening0907 = "03-05-92 (09:07) QUIBO Ver 2.4\xE1 DL/Count Processing.";
+const std::string kOpening0907 =
+    "03-05-92 (09:07) QUIBO Ver " QUIBO_VERSION_STRING "\xE1 DL/Count Processing.";
 
 class CallerLogTest : public ::testing::Test {
  protected:
@@ -71,7 +72,6 @@ TEST_F(CallerLogTest, OpeningLineReachesTheDiskAtOnce) {
   StartCallerLog();
   EXPECT_TRUE(CallerLogOpen());
   EXPECT_EQ(StartTimeText, "(09:07)");
-  ASSERT_EQ(kOpening0907.size(), 52u);
   // Read while the log is still open: the line has been flushed.
   EXPECT_EQ(ReadFile("CALLER1"), LogLine(kOpening0907));
 }
@@ -101,8 +101,8 @@ TEST_F(CallerLogTest, DateAndTimeTexts) {
 TEST_F(CallerLogTest, YearIsWrittenWithTwoDigits) {
   HostUseFakeClock(LocalDateTime{2005, 7, 4, 18, 2, 0, 0});
   StartCallerLog();
-  EXPECT_EQ(ReadFile("CALLER1"),
-            LogLine("07-04-05 (18:02) QUIBO Ver 2.4\xE1 DL/Count Processing."));
+  EXPECT_EQ(ReadFile("CALLER1"), LogLine("07-04-05 (18:02) QUIBO Ver " QUIBO_VERSION_STRING
+                                         "\xE1 DL/Count Processing."));
 }
 
 TEST_F(CallerLogTest, AppendsAfterTheTextInFrontOfACtrlZ) {
@@ -163,10 +163,10 @@ TEST_F(CallerLogTest, ClosingLines) {
     HostAdvanceFakeClock(23 * 60 * 1000);
     FinishCallerLog(c.total);
     EXPECT_FALSE(CallerLogOpen());
-    EXPECT_EQ(ReadFile("CALLER1"),
-              LogLine(kOpening0907) + LogLine(c.first) +
-                  LogLine("03-05-92 (09:30) QUIBO Ver 2.4\xE1 Processing Completed") +
-                  LogLine(std::string(62, '*')))
+    EXPECT_EQ(ReadFile("CALLER1"), LogLine(kOpening0907) + LogLine(c.first) +
+                                       LogLine("03-05-92 (09:30) QUIBO Ver " QUIBO_VERSION_STRING
+                                               "\xE1 Processing Completed") +
+                                       LogLine(std::string(62, '*')))
         << c.total;
   }
 }

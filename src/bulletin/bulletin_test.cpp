@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "run/run_state.h"
 #include "bbs/caller_log.h"
+#include "console/console.h"
 #include "counting/count_store.h"
 #include "fileio/dos_file.h"
 #include "fileio/text_file.h"
 #include "host/clock.h"
 #include "host/host_fault.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -28,8 +28,9 @@ const std::string kLine2 =
 const std::string kHeading =
     "@X0DRank    FileName   Cnt  Rank    FileName   Cnt Rank    FileName    Cnt@X07";
 const std::string kUnderline = "@X0F" + std::string(78, '\xDF') + "@X07";
-const std::string kClosing = "@X0F\xFE QUIBO Ver 2.4\xE1 (c) The QUIBO developers, MIT licence@X07";
-const std::string kClosingShort = "@X0F\xFE QUIBO Ver 2.4\xE1 (c) QUIBO@X07";
+const std::string kClosing =
+    "@X0F\xFE QUIBO Ver " QUIBO_VERSION_STRING "\xE1 (c) The QUIBO developers, MIT licence@X07";
+const std::string kClosingShort = "@X0F\xFE QUIBO Ver " QUIBO_VERSION_STRING "\xE1 (c) QUIBO@X07";
 
 // Line 3 for a MIN_DOWNLOAD text, centred by hand: 64 characters with one
 // digit (11 blanks on each side), 63 with none (11 in front, 12 behind).
