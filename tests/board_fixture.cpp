@@ -340,8 +340,8 @@ testing::AssertionResult CallerLinesMatch(const ModelBoard& model, const TimedRu
   return testing::AssertionSuccess();
 }
 
-std::vector<DirFileState> DirStates(const TestBoard& board, const ModelBoard& model) {
-  std::vector<DirFileState> states;
+std::vector<DirFileSnapshot> DirStates(const TestBoard& board, const ModelBoard& model) {
+  std::vector<DirFileSnapshot> states;
   for (const ModelConference& conference : model.conferences) {
     for (const std::string& dir : conference.dir_files) {
       const std::string path = board.Host(dir);
@@ -359,8 +359,8 @@ std::string BackupPath(const std::string& host_path) {
   return base + ".BAK";
 }
 
-void ExpectDirFiles(const std::vector<DirFileState>& before, const ModelDirResult& model) {
-  for (const DirFileState& state : before) {
+void ExpectDirFiles(const std::vector<DirFileSnapshot>& before, const ModelDirResult& model) {
+  for (const DirFileSnapshot& state : before) {
     auto rewritten = model.rewritten.find(state.path);
     if (rewritten != model.rewritten.end()) {
       EXPECT_TRUE(SameBytes(state.path, rewritten->second, ReadFileBytes(state.path)));

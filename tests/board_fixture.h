@@ -116,18 +116,18 @@ testing::AssertionResult CallerLinesMatch(const ModelBoard& model, const TimedRu
                                           int64_t log_size, bool closing, unsigned total_updated);
 
 // A DIR file's bytes and date before a run.
-struct DirFileState {
+struct DirFileSnapshot {
   std::string path;  // host path
   std::string bytes;
   int64_t mtime = 0;
 };
 
 // Every DIR file of the board's conferences, in the order a run reads them.
-std::vector<DirFileState> DirStates(const TestBoard& board, const ModelBoard& model);
+std::vector<DirFileSnapshot> DirStates(const TestBoard& board, const ModelBoard& model);
 
 // The backup name of a DIR file: cut before the last point of its name, then ".BAK".
 std::string BackupPath(const std::string& host_path);
 
 // Every DIR file is either the model's rewritten text or, when the model
 // leaves it, the same bytes with the same date as before the run.
-void ExpectDirFiles(const std::vector<DirFileState>& before, const ModelDirResult& model);
+void ExpectDirFiles(const std::vector<DirFileSnapshot>& before, const ModelDirResult& model);
