@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   InputScope scope;
   Model model;
-  const int end = CatchEnd([&] { AddLines(input, &model); });
+  const int end = CatchRunEnd([&] { AddLines(input, &model); });
   FuzzCheck(end < 0, "the run ended with code " + std::to_string(end));
   CheckTree(model);
   return 0;
