@@ -15,11 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
 #include "base/text.h"
 #include "counting/count_store.h"
 #include "counting/download_pass.h"
 #include "fuzz_support.h"
+#include "run/run_state.h"
+#include "support/log_fields.h"
 
 namespace {
 

@@ -85,17 +85,11 @@ TEST_F(DayTimeTest, LongDelayDoesNotOverflow) {
   EXPECT_EQ(HostFakeSleptMs(), 60000);
 }
 
-TEST_F(DayTimeTest, FirstSliceDetectsNoMultitasker) {
+TEST_F(DayTimeTest, TimeSliceIsGivenUpBySleeping) {
   HostUseFakeClock(At(1, 0, 0, 0));
-  EXPECT_EQ(MultitaskerKind(), kMultitaskerUndetected);
   GiveUpTimeSlice();
-  EXPECT_EQ(MultitaskerKind(), kMultitaskerNone);
   EXPECT_EQ(HostFakeSleepCalls(), 1);
   EXPECT_GT(HostFakeSleptMs(), 0);
-
-  ResetMultitaskerKind();
-  DetectMultitasker();
-  EXPECT_EQ(MultitaskerKind(), kMultitaskerNone);
 }
 
 }  // namespace

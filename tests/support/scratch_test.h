@@ -14,6 +14,9 @@
 
 class ScratchTest : public testing::Test {
  protected:
+  // The folder's name starts with `prefix` (see ScratchFolder).
+  explicit ScratchTest(const std::string& prefix = "quibo-test") : scratch_(prefix) {}
+
   void SetUp() override {
     ResetRunWideState();
     ASSERT_FALSE(scratch_.root().empty()) << "no scratch folder";
