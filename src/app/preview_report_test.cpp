@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/run_state.h"
 #include "counting/download_record.h"
 #include "host/host_file.h"
 #include "host/host_test_util.h"
 #include "host/preview_overlay.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ class PreviewReportTest : public HostScratchTest {
     HostScratchTest::SetUp();
     PreviewOverlayReset();
     ResetRunState();
-    Write("DIR1", "HEAD\r\nA.ZIP  one\r\nB.ZIP  two\r\n\x1A");
-    Write("DIR2", "C.ZIP  three\r\n");
-    Write("QUIBO.DB", RecordBytes("A.ZIP", 3, 0));
-    Write("CALLER", "old line\r\n");
+    WriteFile("DIR1", "HEAD\r\nA.ZIP  one\r\nB.ZIP  two\r\n\x1A");
+    WriteFile("DIR2", "C.ZIP  three\r\n");
+    WriteFile("QUIBO.DB", RecordBytes("A.ZIP", 3, 0));
+    WriteFile("CALLER", "old line\r\n");
     RunConfig.OutFile = Path("QUIBO.DB");
     RunConfig.BulletinPath = Path("BLT");
     RunConfig.CallerLog = true;

@@ -13,6 +13,9 @@
 #include "host/clock.h"
 #include "host/host_fault.h"
 #include "run/run_state.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
+#include "support/scratch_test.h"
 
 namespace {
 
@@ -24,48 +27,14 @@ std::string LogLine(const std::string& text) {
 const std::string kOpening0907 =
     "03-05-92 (09:07) QUIBO Ver " QUIBO_VERSION_STRING "\xE1 DL/Count Processing.";
 
-class CallerLogTest : public ::testing::Test {
+class CallerLogTest : public ScratchTest {
  protected:
   void SetUp() override {
-    ResetAll();
+    ScratchTest::SetUp();
     HostUseFakeClock(LocalDateTime{1992, 3, 5, 9, 7, 30, 0});
-    char tmpl[] = "/tmp/quibo-callerlog-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     RunConfig.CallerLog = true;
     RunConfig.CallerLogPath = Path("CALLER1");
   }
-
-  void TearDown() override {
-    ResetAll();
-    HostUseRealClock();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  static void ResetAll() {
-    ResetCallerLog();
-    ResetRunState();
-    HostResetFaults();
-    ResetFileLayer();
-    ResetScreen();
-  }
-
-  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
-
-  void WriteFile(const std::string& rel, const std::string& content) {
-    std::ofstream out(Path(rel), std::ios::binary | std::ios::trunc);
-    out << content;
-    ASSERT_TRUE(out.good());
-  }
-
-  std::string ReadFile(const std::string& rel) const {
-    std::ifstream in(Path(rel), std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::string root_;
 };
 
 TEST_F(CallerLogTest, OpeningLineReachesTheDiskAtOnce) {
@@ -173,21 +142,18 @@ TEST_F(CallerLogTest, ClosingLines) {
 
 TEST_F(CallerLogTest, FailedOpenShowsTheErrorAndEndsTheRun) {
   RunConfig.CallerLogPath = Path("NOFOLDER/CALLER1");
-  // The operator's lines go to standard error here, where the check reads them.
-  ConsoleSetMode(ConsoleMode::kPlain);
-  ConsoleSetOutput(stderr);
   // The DOS layer has reported the failed create itself, so the code is 65535.
-  EXPECT_EXIT(StartCallerLog(), testing::ExitedWithCode(255),
-              "UNKNOWN ERROR: -1 /tmp/quibo-callerlog-[^/]*/NOFOLDER/CALLER1");
-  ConsoleSetOutput(nullptr);
-  ConsoleSetMode(ConsoleMode::kMemory);
+  EXPECT_EQ(CatchRunEnd(StartCallerLog), 255);
+  EXPECT_TRUE(LogMentions("UNKNOWN ERROR: -1 " + Path("NOFOLDER/CALLER1"))) << LogText();
+  EXPECT_FALSE(CallerLogOpen());
 }
 
 TEST_F(CallerLogTest, ShortWriteIsTheDiskWriteRunTimeError) {
   WriteFile("CALLER1", "kept\r\n");
   StartCallerLog();
   HostDiskFullAfter(1);
-  EXPECT_EXIT(WriteCallerLogLine("lost"), testing::ExitedWithCode(101), "");
+  EXPECT_EQ(CatchRunEnd([] { WriteCallerLogLine("lost"); }), 101);
+  EXPECT_TRUE(LogHasRunTimeError(101, "Disk write error")) << LogText();
   HostResetFaults();
   // The lines written before the failure stay on disk.
   EXPECT_EQ(ReadFile("CALLER1"), "kept\r\n" + LogLine(kOpening0907));
@@ -196,7 +162,9 @@ TEST_F(CallerLogTest, ShortWriteIsTheDiskWriteRunTimeError) {
 TEST_F(CallerLogTest, FailedWriteIsTheDiskWriteRunTimeError) {
   StartCallerLog();
   HostFailNth(HostOp::kWrite, 1, 5);
-  EXPECT_EXIT(WriteCallerLogLine("lost"), testing::ExitedWithCode(101), "");
+  EXPECT_EQ(CatchRunEnd([] { WriteCallerLogLine("lost"); }), 101);
+  EXPECT_TRUE(LogHasRunTimeError(101, "Disk write error")) << LogText();
+  EXPECT_EQ(ReadFile("CALLER1"), LogLine(kOpening0907));  // the line was not half written
 }
 
 }  // namespace

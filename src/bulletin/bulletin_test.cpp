@@ -19,6 +19,9 @@
 #include "host/clock.h"
 #include "host/host_fault.h"
 #include "run/run_state.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
+#include "support/scratch_test.h"
 
 namespace {
 
@@ -47,34 +50,15 @@ std::string Header(const std::string& min_download) {
          kUnderline + "\r\n";
 }
 
-class BulletinTest : public ::testing::Test {
+class BulletinTest : public ScratchTest {
  protected:
   void SetUp() override {
-    ResetAll();
+    ScratchTest::SetUp();
     HostUseFakeClock(LocalDateTime{1992, 3, 5, 8, 5, 0, 0});
-    char tmpl[] = "/tmp/quibo-bulletin-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     StartCallerLog();  // StartTimeText (08:05); CALLERLOG is not set
     RunConfig.TodayText = "03-05-1992";
     RunConfig.MinDownload = "5";
     RunConfig.BulletinPath = Path("HOTFILES.BLT");
-  }
-
-  void TearDown() override {
-    ResetAll();
-    HostUseRealClock();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  static void ResetAll() {
-    ResetCallerLog();
-    ResetCountTree();
-    ResetRunState();
-    HostResetFaults();
-    ResetFileLayer();
-    ResetScreen();
   }
 
   // Files on disk with their download counts.
@@ -84,22 +68,6 @@ class BulletinTest : public ::testing::Test {
       for (int i = 0; i < count; ++i) AddDownload("03-04-92", "12:00", name, 1);
     }
   }
-
-  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
-
-  void WriteFile(const std::string& rel, const std::string& content) {
-    std::ofstream out(Path(rel), std::ios::binary | std::ios::trunc);
-    out << content;
-    ASSERT_TRUE(out.good());
-  }
-
-  std::string ReadFile(const std::string& rel) const {
-    std::ifstream in(Path(rel), std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::string root_;
 };
 
 TEST(BulletinTextTest, CentringCutsTo90AndCentresIn86) {
@@ -343,7 +311,12 @@ TEST_F(BulletinTest, FailedWriteKeepsTheOldBulletin) {
     WriteFile("HOTFILES.BLT", "old bulletin\r\n");
     AddFiles({{"A.ZIP", 5}, {"B.ZIP", 6}});
     c.arm();
-    EXPECT_EXIT(WriteHotFilesBulletin(), testing::ExitedWithCode(c.exit_code), "") << c.what;
+    EXPECT_EQ(CatchRunEnd(WriteHotFilesBulletin), c.exit_code) << c.what;
+    EXPECT_TRUE(LogHasRunTimeError(c.exit_code,
+                                   c.exit_code == 5 ? "File access denied" : "Disk write error"))
+        << c.what << "\n"
+        << LogText();
+    ResetScreen();  // the next case's log starts empty
     HostResetFaults();
     EXPECT_EQ(ReadFile("HOTFILES.BLT"), "old bulletin\r\n") << c.what;
     EXPECT_FALSE(std::filesystem::exists(Path("HOTFILES.BLT.$$$"))) << c.what;
@@ -352,7 +325,9 @@ TEST_F(BulletinTest, FailedWriteKeepsTheOldBulletin) {
 
 TEST_F(BulletinTest, WorkFileThatCannotBeCreatedIsARunTimeError) {
   RunConfig.BulletinPath = Path("NOFOLDER/HOTFILES.BLT");
-  EXPECT_EXIT(WriteHotFilesBulletin(), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(CatchRunEnd(WriteHotFilesBulletin), 3);
+  EXPECT_TRUE(LogHasRunTimeError(3, "Path not found")) << LogText();
+  EXPECT_FALSE(std::filesystem::exists(Path("NOFOLDER")));
 }
 
 TEST_F(BulletinTest, CallerLogLineWithOrWithoutABulletin) {
