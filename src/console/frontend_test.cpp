@@ -173,14 +173,26 @@ TEST_F(FrontendTest, ExitHandlerIsCalledAfterTheShutdownInsteadOfTheEnd) {
   EXPECT_EQ(Output(), "last line\n");
 }
 
+// The real end of the process is the point here: a forked child each.
 TEST_F(FrontendTest, ExitHandlerThatReturnsStillEndsTheProcess) {
   EXPECT_EXIT(
       {
+        ConsoleSetMode(ConsoleMode::kPlain);
+        ConsoleSetOutput(stderr);
         ConsoleSetExitHandler(ReturnAtOnce);
+        ConsoleLog("logged before the end");
         ConsoleExit(17);
       },
-      testing::ExitedWithCode(17), "");
-  EXPECT_EXIT(ConsoleExit(0), testing::ExitedWithCode(0), "");  // no handler: the plain end
+      testing::ExitedWithCode(17), "logged before the end");
+  // No handler: the plain end, after the log.
+  EXPECT_EXIT(
+      {
+        ConsoleSetMode(ConsoleMode::kPlain);
+        ConsoleSetOutput(stderr);
+        ConsoleLog("the last line");
+        ConsoleExit(0);
+      },
+      testing::ExitedWithCode(0), "the last line");
 }
 
 }  // namespace
