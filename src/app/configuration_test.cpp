@@ -18,14 +18,7 @@ class ConfigurationTest : public HostScratchTest {
  protected:
   void SetUp() override {
     HostScratchTest::SetUp();
-    ResetScreen();
-    ResetRunState();
-    ResetFileLayer();
     HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
-  }
-  void TearDown() override {
-    HostUseRealClock();
-    HostScratchTest::TearDown();
   }
   // Writes `text` as the configuration file and reads it.
   void ReadText(const std::string& text) {

@@ -42,8 +42,6 @@ class PreviewReportTest : public HostScratchTest {
  protected:
   void SetUp() override {
     HostScratchTest::SetUp();
-    PreviewOverlayReset();
-    ResetRunState();
     WriteFile("DIR1", "HEAD\r\nA.ZIP  one\r\nB.ZIP  two\r\n\x1A");
     WriteFile("DIR2", "C.ZIP  three\r\n");
     WriteFile("QUIBO.DB", RecordBytes("A.ZIP", 3, 0));
@@ -54,12 +52,6 @@ class PreviewReportTest : public HostScratchTest {
     RunConfig.CallerLogPath = Path("CALLER");
     Driver.DirFilePaths = {Path("DIR1"), Path("DIR2"), Path("DIR1")};
     PreviewOverlayStart();
-  }
-
-  void TearDown() override {
-    PreviewOverlayReset();
-    ResetRunState();
-    HostScratchTest::TearDown();
   }
 
   // The report's lines (without their line ends).

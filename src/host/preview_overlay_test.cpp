@@ -47,7 +47,6 @@ class PreviewOverlayTest : public HostScratchTest {
  protected:
   void SetUp() override {
     HostScratchTest::SetUp();
-    PreviewOverlayReset();
     MakeFolder("c");
     MakeFolder("c/sub");
     WriteFile("c/data.txt", "0123456789");
