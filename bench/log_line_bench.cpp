@@ -15,7 +15,7 @@
 namespace {
 
 std::string FileName(size_t i) {
-  char name[16];
+  char name[32];
   std::snprintf(name, sizeof name, "F%07zu.ZIP", i);
   return name;
 }
