@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
 #include "counting/count_store.h"
 #include "counting/download_pass.h"
+#include "run/run_state.h"
+#include "support/log_fields.h"
 
 namespace {
 
 std::string FileName(size_t i) {
-  char name[16];
+  char name[32];
   std::snprintf(name, sizeof name, "F%07zu.ZIP", i);
   return name;
 }

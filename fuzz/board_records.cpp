@@ -75,7 +75,7 @@ void CheckConferenceFile(std::string_view file, bool present) {
                       : static_cast<uint16_t>(byte(file.size() - 2) | (byte(file.size() - 1) << 8));
   for (const uint16_t number : {uint16_t{0}, uint16_t{1}, uint16_t{2}, uint16_t{65535}, last}) {
     ConferenceFields fields;
-    const int end = CatchEnd([&] { ReadConferenceRecord(number, &fields); });
+    const int end = CatchRunEnd([&] { ReadConferenceRecord(number, &fields); });
     FuzzCheck(end < 0, "reading a conference record ended the run");
     CheckFields(fields, ModelConference(file, number), number);
   }
@@ -83,7 +83,7 @@ void CheckConferenceFile(std::string_view file, bool present) {
   ConferenceList = {std::to_string(last)};
   Driver.ConferenceIndex = 0;
   const ConferenceFields want = ModelConference(file, last);
-  const int end = CatchEnd(ReadConference);
+  const int end = CatchRunEnd(ReadConference);
   if (want.DirListPath.empty()) {
     FuzzCheck(end == kExitBoardLayout, "a conference without a directory list did not stop");
   } else {
@@ -96,7 +96,7 @@ void CheckDirectoryList(std::string_view file) {
   WriteScratchFile(kDirList, file);
   ConferenceInfo = ModelConference(file, 0);
   ConferenceInfo.DirListPath = kDirList;
-  const int end = CatchEnd(ReadDirectoryList);
+  const int end = CatchRunEnd(ReadDirectoryList);
   FuzzCheck(end < 0, "reading the directory list ended the run");
   const size_t records = file.size() / 96;
   FuzzCheck(DirectoryList.size() == records + 1, "directory list entry count");

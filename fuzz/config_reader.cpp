@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InputScope scope;
   WriteScratchFile("QUIBO.CFG", input);
   RunConfig.ConfigPath = "QUIBO.CFG";
-  const int end = CatchEnd(ReadConfiguration);
+  const int end = CatchRunEnd(ReadConfiguration);
   if (end >= 0) {
     FuzzCheck(end == kExitBadKeyword, "the read ended with code " + std::to_string(end));
     return 0;

@@ -117,7 +117,7 @@ std::string RunPass(size_t records, const char* which) {
   DirPass.TotalEntriesUpdated = 0;
   DirPass.FileEntriesUpdated = 0;
   Driver.RunStartSeconds = DaySeconds();
-  const int end = CatchEnd(RewriteDirFiles);
+  const int end = CatchRunEnd(RewriteDirFiles);
   FuzzCheck(end < 0, std::string(which) + " pass ended the run with code " + std::to_string(end));
   FuzzCheck(!ScratchFileExists(kWorkName), std::string(which) + " pass left its work file");
   FuzzCheck(!AnyDirFileKept(), std::string(which) + " pass kept the DIR file");

@@ -10,39 +10,25 @@
 #include <fstream>
 #include <iterator>
 
-#include "bbs/board_layout.h"
-#include "console/console.h"
-#include "base/day_time.h"
-#include "run/run_state.h"
-#include "bbs/caller_log.h"
-#include "counting/count_store.h"
-#include "counting/database.h"
-#include "counting/download_pass.h"
-#include "dirfiles/dir_rewrite.h"
-#include "dirfiles/finish_dir_file.h"
-#include "fileio/dos_file.h"
 #include "fileio/text_file.h"
 #include "host/clock.h"
-#include "host/host_fault.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 
-std::string g_scratch;
+ScratchFolder* g_scratch = nullptr;
 
 const LocalDateTime kFuzzMoment{2024, 3, 14, 10, 0, 0, 0};
 
-[[noreturn]] void ThrowRunEnded(int code) {
-  throw RunEnded{code};
-}
-
 void RemoveScratch() {
-  if (g_scratch.empty()) return;
+  if (g_scratch == nullptr) return;
   std::error_code ignored;
   std::filesystem::current_path("/", ignored);
-  std::filesystem::remove_all(g_scratch, ignored);
+  delete g_scratch;
+  g_scratch = nullptr;
 }
 
 // The file handles open in this process, in ascending order.
@@ -61,66 +47,46 @@ std::vector<int> OpenHandles() {
   return handles;
 }
 
-std::string ScratchPath(const std::string& name) {
-  return g_scratch + "/" + name;
-}
-
 }  // namespace
 
 void FuzzInit() {
-  if (!g_scratch.empty()) return;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/quibo-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) FuzzFail("cannot make the scratch folder " + pattern);
-  g_scratch = pattern;
-  if (chdir(g_scratch.c_str()) != 0) FuzzFail("cannot enter the scratch folder");
+  if (g_scratch != nullptr) return;
+  g_scratch = new ScratchFolder("quibo-fuzz");
+  if (g_scratch->root().empty()) FuzzFail("cannot make the scratch folder");
+  if (chdir(g_scratch->root().c_str()) != 0) FuzzFail("cannot enter the scratch folder");
   std::atexit(RemoveScratch);
-  ConsoleSetMode(ConsoleMode::kMemory);
-  ConsoleSetExitHandler(ThrowRunEnded);
+  ThrowOnEveryRunEnd();
   ResetEverything();
 }
 
 const std::string& ScratchDir() {
-  return g_scratch;
+  return g_scratch->root();
 }
 
 void WriteScratchFile(const std::string& name, std::string_view bytes) {
-  std::ofstream out(ScratchPath(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) FuzzFail("cannot write the scratch file " + name);
+  if (!g_scratch->Write(name, std::string(bytes))) {
+    FuzzFail("cannot write the scratch file " + name);
+  }
 }
 
 bool ReadScratchFile(const std::string& name, std::string* bytes) {
-  std::ifstream in(ScratchPath(name), std::ios::binary);
+  std::ifstream in(g_scratch->Path(name), std::ios::binary);
   if (!in) return false;
   bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 
 bool ScratchFileExists(const std::string& name) {
-  std::error_code ignored;
-  return std::filesystem::exists(ScratchPath(name), ignored);
+  return g_scratch->Exists(name);
 }
 
 void RemoveScratchFile(const std::string& name) {
   std::error_code ignored;
-  std::filesystem::remove(ScratchPath(name), ignored);
+  std::filesystem::remove(g_scratch->Path(name), ignored);
 }
 
 void ResetEverything() {
-  HostResetFaults();
-  ResetDirPass();
-  ResetDirFileKept();
-  ResetDatabase();
-  ResetCallerLog();
-  ResetCountTree();
-  ResetDownloadPass();
-  ResetRunState();
-  ResetBoardLayout();
-  ResetFileLayer();
-  ResetScreen();
+  ResetRunWideState();
   HostUseFakeClock(kFuzzMoment);
 }
 

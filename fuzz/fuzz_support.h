@@ -10,12 +10,10 @@
 #include <string_view>
 #include <vector>
 
-// Thrown by the console's exit handler in place of ending the process.
-struct RunEnded {
-  int code;
-};
+#include "support/run_end.h"
+#include "support/run_reset.h"
 
-// Once per process: memory console, fake clock, the exit handler that throws
+// Once per process: memory console, fake clock, every end of a run thrown as
 // RunEnded, and a fresh scratch folder under $TMPDIR (or /tmp), made the
 // current directory and removed again at exit.
 void FuzzInit();
@@ -30,9 +28,7 @@ bool ScratchFileExists(const std::string& name);
 // Removes the scratch file `name` if it is there.
 void RemoveScratchFile(const std::string& name);
 
-// Every Reset routine of the program (run state, board layout, file layer,
-// count tree, database, caller log, both passes, screen, multitasker), the
-// fault seam disarmed and the fake clock put back to its starting moment.
+// ResetRunWideState, then the fake clock put back to its starting moment.
 void ResetEverything();
 
 // Brackets one input: resets everything when it starts; when it ends, resets
@@ -50,18 +46,6 @@ class InputScope {
  private:
   std::vector<int> handles_before_;
 };
-
-// Runs `body`; answers the code the run ended with inside it, or -1 when it
-// returned.
-template <typename Body>
-int CatchEnd(Body&& body) {
-  try {
-    body();
-  } catch (const RunEnded& end) {
-    return end.code;
-  }
-  return -1;
-}
 
 // Reports a broken property on standard error and aborts, which the fuzzer
 // records as a crash with the input that caused it.

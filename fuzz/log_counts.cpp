@@ -15,11 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
 #include "base/text.h"
 #include "counting/count_store.h"
 #include "counting/download_pass.h"
 #include "fuzz_support.h"
+#include "run/run_state.h"
+#include "support/log_fields.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   InputScope scope;
   Model model;
-  const int end = CatchEnd([&] { AddLines(input, &model); });
+  const int end = CatchRunEnd([&] { AddLines(input, &model); });
   FuzzCheck(end < 0, "the run ended with code " + std::to_string(end));
   CheckTree(model);
   return 0;

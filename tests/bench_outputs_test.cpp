@@ -263,8 +263,14 @@ TEST(BenchOutputs, RunsWriteTheRecordedBytes) {
       const ProcessResult run = RunProcess(argv, {"QUIBO_DRIVE_C=" + root});
       EXPECT_EQ(run.exit_code, 0) << run.output;
     }
-    const std::vector<FileSum> sums = SumBoard(root);
+    std::vector<FileSum> sums = SumBoard(root);
     RemoveTree(root);
+    // The board's lock file holds the process id of the last run: it must be
+    // there, and its bytes are not compared.
+    const auto lock = std::find_if(sums.begin(), sums.end(),
+                                   [](const FileSum& f) { return f.path == "PCB/QUIBO.DB.LCK"; });
+    EXPECT_NE(lock, sums.end()) << "files now:\n" << Listing(sums);
+    if (lock != sums.end()) sums.erase(lock);
     EXPECT_EQ(sums.size(), c.expected.size()) << "files now:\n" << Listing(sums);
     if (sums.size() != c.expected.size()) continue;
     for (size_t i = 0; i < sums.size(); ++i) {

@@ -153,11 +153,23 @@ std::map<std::string, std::string> SnapshotFiles(const std::string& root) {
   std::map<std::string, std::string> files;
   std::error_code failed;
   for (const auto& entry : fs::recursive_directory_iterator(root, failed)) {
-    if (entry.is_regular_file()) {
+    if (entry.is_regular_file() && entry.path().extension() != ".LCK") {
       files[fs::relative(entry.path(), root).string()] = ReadFileBytes(entry.path().string());
     }
   }
   return files;
+}
+
+// The text with every "(HH:MM)" turned into "(--:--)".
+std::string MaskTimesOfDay(std::string text) {
+  const auto digit = [&text](size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+  for (size_t at = 0; at + 7 <= text.size(); ++at) {
+    if (text[at] == '(' && digit(at + 1) && digit(at + 2) && text[at + 3] == ':' &&
+        digit(at + 4) && digit(at + 5) && text[at + 6] == ')') {
+      text.replace(at + 1, 5, "--:--");
+    }
+  }
+  return text;
 }
 
 LocalMoment Now() {
@@ -340,8 +352,8 @@ testing::AssertionResult CallerLinesMatch(const ModelBoard& model, const TimedRu
   return testing::AssertionSuccess();
 }
 
-std::vector<DirFileState> DirStates(const TestBoard& board, const ModelBoard& model) {
-  std::vector<DirFileState> states;
+std::vector<DirFileSnapshot> DirStates(const TestBoard& board, const ModelBoard& model) {
+  std::vector<DirFileSnapshot> states;
   for (const ModelConference& conference : model.conferences) {
     for (const std::string& dir : conference.dir_files) {
       const std::string path = board.Host(dir);
@@ -359,8 +371,8 @@ std::string BackupPath(const std::string& host_path) {
   return base + ".BAK";
 }
 
-void ExpectDirFiles(const std::vector<DirFileState>& before, const ModelDirResult& model) {
-  for (const DirFileState& state : before) {
+void ExpectDirFiles(const std::vector<DirFileSnapshot>& before, const ModelDirResult& model) {
+  for (const DirFileSnapshot& state : before) {
     auto rewritten = model.rewritten.find(state.path);
     if (rewritten != model.rewritten.end()) {
       EXPECT_TRUE(SameBytes(state.path, rewritten->second, ReadFileBytes(state.path)));

@@ -54,8 +54,14 @@ class TestBoards {
 // own folder in its files and cannot be copied.
 bool CopyBoard(const TestBoard& board, const std::string& folder, TestBoard* copy,
                std::string* error);
-// Every regular file under `root`: its path relative to `root` -> its bytes.
+// Every regular file under `root`: its path relative to `root` -> its bytes;
+// but for the lock file of the board (OUTFILE.LCK), which holds the process
+// id of the last run and is the runs' own, not a file of the board.
 std::map<std::string, std::string> SnapshotFiles(const std::string& root);
+
+// The text with every "(HH:MM)" turned into "(--:--)": texts that name the
+// minute a run started (the bulletin's second line) compared across runs.
+std::string MaskTimesOfDay(std::string text);
 
 // The local date and minute of the day, read once.
 struct LocalMoment {
@@ -116,18 +122,18 @@ testing::AssertionResult CallerLinesMatch(const ModelBoard& model, const TimedRu
                                           int64_t log_size, bool closing, unsigned total_updated);
 
 // A DIR file's bytes and date before a run.
-struct DirFileState {
+struct DirFileSnapshot {
   std::string path;  // host path
   std::string bytes;
   int64_t mtime = 0;
 };
 
 // Every DIR file of the board's conferences, in the order a run reads them.
-std::vector<DirFileState> DirStates(const TestBoard& board, const ModelBoard& model);
+std::vector<DirFileSnapshot> DirStates(const TestBoard& board, const ModelBoard& model);
 
 // The backup name of a DIR file: cut before the last point of its name, then ".BAK".
 std::string BackupPath(const std::string& host_path);
 
 // Every DIR file is either the model's rewritten text or, when the model
 // leaves it, the same bytes with the same date as before the run.
-void ExpectDirFiles(const std::vector<DirFileState>& before, const ModelDirResult& model);
+void ExpectDirFiles(const std::vector<DirFileSnapshot>& before, const ModelDirResult& model);

@@ -81,14 +81,17 @@ TEST_F(BoardLockRunTest, TwoRunsStartedTogetherLeaveTheBoardAsOneRunDoes) {
     ASSERT_TRUE(CopyBoard(original, pattern, board, &error)) << error;
     boards_.Keep(*board);
   };
-  // What the board holds after a run, but for the files every run adds to
-  // (the caller log) and the lock file.
+  // What the board holds after a run, but for the file every run adds to
+  // (the caller log), with the minute the run started masked.
   auto outputs = [&](const TestBoard& board) {
     std::map<std::string, std::string> files = SnapshotFiles(board.root);
     for (auto it = files.begin(); it != files.end();) {
-      const bool lock = it->first.size() >= 4 && it->first.substr(it->first.size() - 4) == ".LCK";
-      const bool skip = lock || board.root + "/" + it->first == board.Host(model.caller_log_path);
-      it = skip ? files.erase(it) : std::next(it);
+      if (board.root + "/" + it->first == board.Host(model.caller_log_path)) {
+        it = files.erase(it);
+      } else {
+        it->second = MaskTimesOfDay(it->second);
+        ++it;
+      }
     }
     return files;
   };

@@ -16,7 +16,8 @@ TEST(CommandLineEndToEnd, NoArgumentEndsWith81AndTheBell) {
 TEST(CommandLineEndToEnd, VersionAndHelpExitZero) {
   ProcessResult version = RunProcess({QuiboBinary(), "--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.output, "QUIBO Ver 2.4\xC3\x9F\n");  // E1h is the sharp s glyph
+  EXPECT_EQ(version.output,
+            "QUIBO Ver " QUIBO_VERSION_STRING "\xC3\x9F\n");  // E1h is the sharp s glyph
 
   ProcessResult help = RunProcess({QuiboBinary(), "--help"});
   EXPECT_EQ(help.exit_code, 0);

@@ -110,7 +110,7 @@ std::string SameLine(int, const std::string& line) {
 // Reads every DIR file again and again; notes what differs from its old
 // bytes, and any read that found no file.
 struct DirReader {
-  std::vector<DirFileState> files;
+  std::vector<DirFileSnapshot> files;
   std::map<std::string, std::set<std::string>> other_versions;  // at most a few per file
   std::vector<std::string> missing;
   int rounds = 0;
@@ -119,7 +119,7 @@ struct DirReader {
     std::string bytes;
     // At least one whole round, then until the run has ended.
     do {
-      for (const DirFileState& file : files) {
+      for (const DirFileSnapshot& file : files) {
         if (!ReadWhole(file.path, &bytes)) {
           if (missing.size() < 20) missing.push_back(file.path + ": " + std::strerror(errno));
           continue;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "board_fixture.h"
 #include "process.h"
 
 namespace {
@@ -54,16 +55,6 @@ struct TempDir {
 };
 
 // Every regular file under `root` (relative path -> bytes).
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
-    }
-  }
-  return files;
-}
-
 bool IsDirFile(const std::string& relative) {
   const std::string name = fs::path(relative).filename().string();
   if (name == "UPLOAD") return true;
@@ -250,14 +241,14 @@ TEST_P(DamagedInputTest, EndsWithAClearOutcomeAndChangesNothingElse) {
     ASSERT_EQ(first.exit_code, 0) << first.output;
   }
   c.damage(board_);
-  const std::map<std::string, std::string> before = Snapshot(board_.drive);
+  const std::map<std::string, std::string> before = SnapshotFiles(board_.drive);
 
   const ProcessResult run = RunQuibo(board_);
   ASSERT_NE(run.exit_code, -1) << "ended by a signal:\n" << run.output;
   EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
   EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
 
-  const std::map<std::string, std::string> after = Snapshot(board_.drive);
+  const std::map<std::string, std::string> after = SnapshotFiles(board_.drive);
   for (const auto& [name, bytes] : before) {
     ASSERT_EQ(after.count(name), 1u) << name << " is gone";
     const bool same = after.at(name) == bytes;

@@ -22,30 +22,14 @@ const char kBulletin[] = "PCB/GEN/HOTFILES";
 const char kConfig[] = "PCB/QUIBO.CFG";
 const char kCallerLog[] = "PCB/MAIN/CALLER";
 
-// The text with every "(HH:MM)" turned into "(--:--)".
-std::string MaskTimesOfDay(std::string text) {
-  const auto digit = [&text](size_t at) { return text[at] >= '0' && text[at] <= '9'; };
-  for (size_t at = 0; at + 7 <= text.size(); ++at) {
-    if (text[at] == '(' && digit(at + 1) && digit(at + 2) && text[at + 3] == ':' &&
-        digit(at + 4) && digit(at + 5) && text[at + 6] == ')') {
-      text.replace(at + 1, 5, "--:--");
-    }
-  }
-  return text;
-}
-
-// Every regular file of the board but the caller log (relative path ->
-// bytes), the time of day in the bulletin's second line masked.
+// Every file of the board (SnapshotFiles) but the caller log (relative path
+// -> bytes), the time of day in the bulletin's second line masked.
 std::map<std::string, std::string> BoardFiles(const TestBoard& board) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(board.drive_c)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = fs::relative(entry.path(), board.drive_c).string();
-    if (name == kCallerLog || name == "board.env") continue;  // the env names its own folder
-    std::string bytes = ReadFileBytes(entry.path().string());
-    if (name == kBulletin) bytes = MaskTimesOfDay(bytes);
-    files[name] = bytes;
-  }
+  std::map<std::string, std::string> files = SnapshotFiles(board.drive_c);
+  files.erase(kCallerLog);
+  files.erase("board.env");  // the env names its own folder
+  const auto bulletin = files.find(kBulletin);
+  if (bulletin != files.end()) bulletin->second = MaskTimesOfDay(bulletin->second);
   return files;
 }
 

@@ -295,7 +295,13 @@ class PreviewTest : public testing::Test {
       }
       EXPECT_EQ(heading, "FILES: " + std::to_string(files->size()) + " would change");
     }
-    const std::set<std::string> changed = ChangedFiles(before, after);
+    // The real run's lock file (beside the database, holding its process id)
+    // is the run's own, not a file of the board the preview reports on.
+    std::set<std::string> changed = ChangedFiles(before, after);
+    for (auto it = changed.begin(); it != changed.end();) {
+      const bool lock = it->size() >= 4 && it->compare(it->size() - 4, 4, ".LCK") == 0;
+      it = lock ? changed.erase(it) : std::next(it);
+    }
     EXPECT_EQ(listed, changed);
 
     // Each DIR file: the diff turns its lines before into its lines after the

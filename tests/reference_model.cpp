@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-const char kModelVersionText[] = "QUIBO Ver 2.4\xE1";
-const char kBulletinClosingPrefix[] = "@X0F\xFE QUIBO Ver 2.4\xE1";
+const char kModelVersionText[] = "QUIBO Ver " QUIBO_VERSION_STRING "\xE1";
+const char kBulletinClosingPrefix[] = "@X0F\xFE QUIBO Ver " QUIBO_VERSION_STRING "\xE1";
 const char kBulletinClosingSuffix[] = "@X07\r\n";
 
 bool operator<(const ModelDate& a, const ModelDate& b) {

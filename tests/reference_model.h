@@ -121,7 +121,7 @@ std::string ExpectedBulletinBody(const ModelBoard& board, const ModelTree& tree,
 extern const char kBulletinClosingPrefix[];  // "@X0F", FEh, blank, the version text
 extern const char kBulletinClosingSuffix[];  // "@X07" and the line end
 
-// The version text: "QUIBO Ver 2.4" and E1h.
+// The version text: "QUIBO Ver ", the project version (QUIBO_VERSION_STRING) and E1h.
 extern const char kModelVersionText[];
 
 // A caller-log line: padded or cut to 62 characters, with CR LF.

@@ -80,7 +80,7 @@ TEST_F(DirRunTest, TaggingRunRewritesDirFilesAsTheModelDoes) {
     // database and finds its own tags.
     for (const char* pass : {"first run", "second run with /NEW"}) {
       SCOPED_TRACE(pass);
-      const std::vector<DirFileState> before = DirStates(board, model);
+      const std::vector<DirFileSnapshot> before = DirStates(board, model);
       ModelDirResult expected;
       ASSERT_TRUE(
           ModelDirPass(model, records, static_cast<int>(records.size()), false, &expected, &error))
@@ -95,7 +95,7 @@ TEST_F(DirRunTest, TaggingRunRewritesDirFilesAsTheModelDoes) {
       EXPECT_TRUE(SameBytes("database", DatabaseBytes(records),
                             ReadFileBytes(board.Host(model.config.outfile))));
       ExpectDirFiles(before, expected);
-      for (const DirFileState& state : before) {
+      for (const DirFileSnapshot& state : before) {
         const bool rewritten = expected.rewritten.count(state.path) > 0;
         if (model.config.baks == "YES" && rewritten) {
           EXPECT_TRUE(SameBytes("backup of " + state.path, state.bytes,
@@ -124,7 +124,7 @@ TEST_F(DirRunTest, BackupHoldsTheFileOfThePreviousRun) {
   std::vector<ModelRecord> records;
   ASSERT_TRUE(ReadDatabase(board, model, &records));
   ASSERT_FALSE(records.empty());
-  const std::vector<DirFileState> after_second = DirStates(board, model);
+  const std::vector<DirFileSnapshot> after_second = DirStates(board, model);
 
   // New downloads of one listed file change its tag in the third run.
   ModelDirResult second;
@@ -151,7 +151,7 @@ TEST_F(DirRunTest, BackupHoldsTheFileOfThePreviousRun) {
   EXPECT_EQ(run.result.exit_code, 0) << run.result.output;
   ExpectDirFiles(after_second, third);
   bool some_changed = false;
-  for (const DirFileState& state : after_second) {
+  for (const DirFileSnapshot& state : after_second) {
     if (third.rewritten.count(state.path) == 0) continue;
     EXPECT_TRUE(
         SameBytes("backup of " + state.path, state.bytes, ReadFileBytes(BackupPath(state.path))));
@@ -186,7 +186,7 @@ TEST_F(DirRunTest, ClearAnswersDecideWhatIsStripped) {
     std::vector<ModelRecord> records;
     ASSERT_TRUE(ParseDatabase(db, &records));
     ASSERT_FALSE(records.empty());
-    const std::vector<DirFileState> before = DirStates(board, model);
+    const std::vector<DirFileSnapshot> before = DirStates(board, model);
     ModelDirResult expected;
     std::string error;
     if (!c.keeps_dir) {
@@ -218,7 +218,7 @@ TEST_F(DirRunTest, DbSwitchMarksTheRecordsFoundInDirFiles) {
   ASSERT_EQ(RunQuibo(board).result.exit_code, 0);
   std::vector<ModelRecord> records;
   ASSERT_TRUE(ReadDatabase(board, model, &records));
-  const std::vector<DirFileState> before = DirStates(board, model);
+  const std::vector<DirFileSnapshot> before = DirStates(board, model);
   ModelDirResult expected;
   std::string error;
   ASSERT_TRUE(

@@ -79,7 +79,7 @@ TEST_F(DownloadRunTest, FirstRunWritesTheDatabaseBulletinAndCallerLog) {
     const std::vector<ModelRecord> records = ModelRecords(model, log.tree, false, {});
     ASSERT_FALSE(records.empty());
     // The pass's records are what the DIR files are then matched against.
-    const std::vector<DirFileState> dirs = DirStates(board, model);
+    const std::vector<DirFileSnapshot> dirs = DirStates(board, model);
     ModelDirResult dir_pass;
     std::string error;
     ASSERT_TRUE(
@@ -198,7 +198,7 @@ TEST_F(DownloadRunTest, UpdateRunWritesOnlyFilesDownloadedSinceTheLastPass) {
     ModelDirResult dir_pass;
     std::string error;
     // The DIR files are matched against what the pass wrote.
-    const std::vector<DirFileState> dirs = DirStates(board, model);
+    const std::vector<DirFileSnapshot> dirs = DirStates(board, model);
     ASSERT_TRUE(
         ModelDirPass(model, recent, static_cast<int>(recent.size()), false, &dir_pass, &error))
         << error;

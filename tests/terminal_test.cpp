@@ -35,7 +35,7 @@ constexpr auto kEndTimeout = std::chrono::seconds(15);
 const char kShellMarker[] = "SHELL LINE BEFORE THE RUN";
 const char kWarning[] = "Warning:  You are about to strip out the DOWNLOAD Count!";
 const char kPrompt[] = "Do you Wish to [C]ontinue, [W]ithout Stripping, [Q]uit ?";
-const char kBannerStart[] = "QUIBO Ver 2.4\xC3\x9F";  // E1h shows as U+00DF
+const char kBannerStart[] = "QUIBO Ver " QUIBO_VERSION_STRING "\xC3\x9F";  // E1h shows as U+00DF
 
 // PC colours as the terminal shows them.
 constexpr int kBlue = 1;
@@ -100,7 +100,6 @@ ProcessResult RunPlain(const std::string& dir, const std::vector<std::string>& s
 }
 
 // --- The terminal, read back ------------------------------------------------
-
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;

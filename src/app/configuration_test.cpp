@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "run/run_state.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"
 #include "host/host_test_util.h"
+#include "run/run_state.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -16,24 +18,17 @@ class ConfigurationTest : public HostScratchTest {
  protected:
   void SetUp() override {
     HostScratchTest::SetUp();
-    ResetScreen();
-    ResetRunState();
-    ResetFileLayer();
     HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
-  }
-  void TearDown() override {
-    HostUseRealClock();
-    HostScratchTest::TearDown();
   }
   // Writes `text` as the configuration file and reads it.
   void ReadText(const std::string& text) {
-    Write("QUIBO.CFG", text);
+    WriteFile("QUIBO.CFG", text);
     RunConfig.ConfigPath = Path("QUIBO.CFG");
     ReadConfiguration();
   }
   // Makes an empty file dated `year`-`month`-`day` 12:00 local time.
   void MakeFile(const std::string& rel, int year, int month, int day) {
-    Write(rel, "");
+    WriteFile(rel, "");
     struct tm t = {};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -90,7 +85,7 @@ TEST_F(ConfigurationTest, ValueCutsAndRepeats) {
   ReadText("OUTFILE first\nOUTFILE " + long_path.substr(0, 45) + "\nPIPE\nBLT " +
            std::string(35, 'b') + "\nBAKS y\nPCB " + long_path + "\n");
   EXPECT_EQ(RunConfig.OutFile, long_path.substr(0, 40));  // the second wins, cut to 40
-  EXPECT_EQ(RunConfig.PipeColumn, 0);                      // no value, no digits
+  EXPECT_EQ(RunConfig.PipeColumn, 0);                     // no value, no digits
   EXPECT_EQ(RunConfig.BulletinPath, std::string(30, 'B'));
   EXPECT_EQ(RunConfig.Backups, "Y");
   EXPECT_EQ(RunConfig.BbsConfigPath, long_path.substr(0, 65));
@@ -105,7 +100,10 @@ TEST_F(ConfigurationTest, TabIsNotASeparatorAndSemicolonEndsTheValue) {
 }
 
 TEST_F(ConfigurationTest, CtrlZEndsALineOrTheFile) {
-  ReadText("OUTFILE a\x1A" "PIPE 7\r\n\x1A" "BAKS YES\r\n");
+  ReadText(
+      "OUTFILE a\x1A"
+      "PIPE 7\r\n\x1A"
+      "BAKS YES\r\n");
   EXPECT_EQ(RunConfig.OutFile, "a");
   EXPECT_EQ(RunConfig.PipeColumn, 7);  // read on after the Ctrl-Z inside the line
   EXPECT_EQ(RunConfig.Backups, "NO");  // not read: a Ctrl-Z at a line start ends the file
@@ -122,12 +120,12 @@ TEST_P(ConferenceSplitTest, Words) {
   EXPECT_EQ(SplitConferenceWords(GetParam().value), GetParam().words);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConferenceSplitTest,
-    testing::Values(SplitCase{"0 1 2", {"0", "1", "2"}}, SplitCase{"1, 2", {"1", "", "2"}},
-                    SplitCase{"1-3", {"1-3"}}, SplitCase{"", {""}}, SplitCase{",1", {"", "1"}},
-                    SplitCase{"1,", {"1", ""}}, SplitCase{"5", {"5"}},
-                    SplitCase{"1,,2", {"1", "", "2"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, ConferenceSplitTest,
+                         testing::Values(SplitCase{"0 1 2", {"0", "1", "2"}},
+                                         SplitCase{"1, 2", {"1", "", "2"}},
+                                         SplitCase{"1-3", {"1-3"}}, SplitCase{"", {""}},
+                                         SplitCase{",1", {"", "1"}}, SplitCase{"1,", {"1", ""}},
+                                         SplitCase{"5", {"5"}}, SplitCase{"1,,2", {"1", "", "2"}}));
 
 TEST_F(ConfigurationTest, ConfsLineReplacesTheList) {
   ReadText("CONFS 4 5\nCONFS 0 1 2\n");
@@ -137,7 +135,7 @@ TEST_F(ConfigurationTest, ConfsLineReplacesTheList) {
 // The scan reads no file's details: a file's date is read when it is first
 // asked for, and a file gone by then is not in the folder any more.
 TEST_F(ConfigurationTest, DownloadFileDatesAreReadWhenFirstAskedFor) {
-  Mkdir("ONE");
+  MakeFolder("ONE");
   MakeFile("ONE/A.ZIP", 1992, 3, 15);
   MakeFile("ONE/b.zip", 1993, 1, 2);
   MakeFile("ONE/GONE.ZIP", 1994, 5, 6);
@@ -157,8 +155,8 @@ TEST_F(ConfigurationTest, DownloadFileDatesAreReadWhenFirstAskedFor) {
 }
 
 TEST_F(ConfigurationTest, DownloadFoldersNewestFolderWins) {
-  Mkdir("ONE");
-  Mkdir("two");
+  MakeFolder("ONE");
+  MakeFolder("two");
   MakeFile("ONE/A.ZIP", 1992, 3, 15);
   MakeFile("ONE/B.ZIP", 1993, 1, 2);
   MakeFile("ONE/SHARED.ZIP", 1994, 5, 6);
@@ -166,9 +164,9 @@ TEST_F(ConfigurationTest, DownloadFoldersNewestFolderWins) {
   MakeFile("two/d.zip", 2004, 2, 3);  // found upper-cased
   MakeFile("two/SHARED.ZIP", 2005, 7, 8);
   MakeFile("two/LONGFILENAME.TEXT", 2005, 7, 8);  // not an 8.3 name: passed over
-  Mkdir("two/SUB");                               // folders are passed over
-  ReadText("DLFILE " + Path("ONE") + "\\\nDLFILE " + Path("TWO") + "\nDLFILE " +
-           Path("MISSING") + "\n");
+  MakeFolder("two/SUB");                          // folders are passed over
+  ReadText("DLFILE " + Path("ONE") + "\\\nDLFILE " + Path("TWO") + "\nDLFILE " + Path("MISSING") +
+           "\n");
   EXPECT_EQ(DiskFileList.entries.size(), 6u);
   ASSERT_NE(FindDiskFile("SHARED.ZIP"), nullptr);
   EXPECT_EQ(FindDiskFile("SHARED.ZIP")->DiskDate, "05/07/08");  // the later folder's entry
@@ -186,14 +184,19 @@ TEST_F(ConfigurationTest, DownloadFoldersNewestFolderWins) {
 }
 
 TEST_F(ConfigurationTest, UnknownKeywordStopsWith99AfterEarlierLinesTookEffect) {
-  Write("BAD.CFG", "OUTFILE x\nPCB, c:\\pcb\\pcboard.dat\n");
+  WriteFile("BAD.CFG", "OUTFILE x\nPCB, c:\\pcb\\pcboard.dat\n");
   RunConfig.ConfigPath = Path("BAD.CFG");
-  EXPECT_EXIT(ReadConfiguration(), testing::ExitedWithCode(99), "");
+  EXPECT_EQ(CatchRunEnd(ReadConfiguration), 99);
+  EXPECT_EQ(RunConfig.OutFile, "x");  // the line before the bad one was taken
+  EXPECT_TRUE(LogMentions("Invalid config keyword: PCB,")) << LogText();
+  EXPECT_TRUE(LogMentions("Program Ended abnormally... Error code 99 returned.")) << LogText();
 }
 
 TEST_F(ConfigurationTest, MissingFileStopsWith90) {
   RunConfig.ConfigPath = Path("NONE.CFG");
-  EXPECT_EXIT(ReadConfiguration(), testing::ExitedWithCode(90), "");
+  EXPECT_EQ(CatchRunEnd(ReadConfiguration), 90);
+  EXPECT_TRUE(LogMentions("Can't find file " + Path("NONE.CFG"))) << LogText();
+  EXPECT_TRUE(LogMentions("Program Ended abnormally... Error code 90 returned.")) << LogText();
 }
 
 }  // namespace

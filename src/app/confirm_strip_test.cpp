@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "run/run_state.h"
 #include "host/clock.h"
+#include "run/run_state.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -126,7 +128,9 @@ TEST_F(ConfirmStripTest, QuitEndsTheRunAndKeepsTheDatabase) {
     RunConfig.OutFile = database;
     PushKeys(keys);
     // An empty queue is the end of the input: it counts as [Q]uit.
-    EXPECT_EXIT(ConfirmStrip(), testing::ExitedWithCode(0), "") << keys;
+    EXPECT_EQ(CatchRunEnd(ConfirmStrip), 0) << keys;
+    EXPECT_TRUE(Driver.strip_quit) << keys;
+    EXPECT_TRUE(LogMentions("Program Completed Normally")) << keys << "\n" << LogText();
     EXPECT_TRUE(std::filesystem::exists(database)) << keys;
   }
   std::filesystem::remove_all(root);

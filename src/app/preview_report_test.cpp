@@ -11,6 +11,7 @@
 #include "host/host_file.h"
 #include "host/host_test_util.h"
 #include "host/preview_overlay.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -42,24 +43,16 @@ class PreviewReportTest : public HostScratchTest {
  protected:
   void SetUp() override {
     HostScratchTest::SetUp();
-    PreviewOverlayReset();
-    ResetRunState();
-    Write("DIR1", "HEAD\r\nA.ZIP  one\r\nB.ZIP  two\r\n\x1A");
-    Write("DIR2", "C.ZIP  three\r\n");
-    Write("QUIBO.DB", RecordBytes("A.ZIP", 3, 0));
-    Write("CALLER", "old line\r\n");
+    WriteFile("DIR1", "HEAD\r\nA.ZIP  one\r\nB.ZIP  two\r\n\x1A");
+    WriteFile("DIR2", "C.ZIP  three\r\n");
+    WriteFile("QUIBO.DB", RecordBytes("A.ZIP", 3, 0));
+    WriteFile("CALLER", "old line\r\n");
     RunConfig.OutFile = Path("QUIBO.DB");
     RunConfig.BulletinPath = Path("BLT");
     RunConfig.CallerLog = true;
     RunConfig.CallerLogPath = Path("CALLER");
     Driver.DirFilePaths = {Path("DIR1"), Path("DIR2"), Path("DIR1")};
     PreviewOverlayStart();
-  }
-
-  void TearDown() override {
-    PreviewOverlayReset();
-    ResetRunState();
-    HostScratchTest::TearDown();
   }
 
   // The report's lines (without their line ends).

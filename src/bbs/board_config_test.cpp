@@ -8,6 +8,8 @@
 #include "bbs/bbs_test_util.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -92,23 +94,25 @@ TEST_F(BoardConfigTest, LineEndsAndEndMarkAsTheLineReaderSeesThem) {
 TEST_F(BoardConfigTest, NoPcbPathStopsWithBoardLayoutCode) {
   for (const std::string path : {"", "   "}) {
     RunConfig.BbsConfigPath = path;
-    EXPECT_EXIT(
-        {
-          LogToStandardError();
-          ReadBoardConfiguration();
-        },
-        testing::ExitedWithCode(kExitBoardLayout),
-        "No PCB line in the configuration file: the board's main configuration file is not "
-        "known\\.")
-        << "[" << path << "]";
+    ResetScreen();
+    EXPECT_EQ(CatchRunEnd(ReadBoardConfiguration), kExitBoardLayout) << "[" << path << "]";
+    EXPECT_TRUE(
+        LogMentions("No PCB line in the configuration file: the board's main "
+                    "configuration file is not known."))
+        << "[" << path << "]\n"
+        << LogText();
   }
 }
 
 TEST_F(BoardConfigTest, UnopenableFileStopsWithTheRunTimeError) {
   RunConfig.BbsConfigPath = Path("MISSING.DAT");
-  EXPECT_EXIT(ReadBoardConfiguration(), testing::ExitedWithCode(2), "");
+  EXPECT_EQ(CatchRunEnd(ReadBoardConfiguration), 2);
+  EXPECT_TRUE(LogHasRunTimeError(2, "File not found")) << LogText();
+  EXPECT_EQ(RunConfig.ConferenceFileBase, "");  // nothing was taken from the board
+  ResetScreen();
   RunConfig.BbsConfigPath = Path("NOFOLDER/PCBOARD.DAT");
-  EXPECT_EXIT(ReadBoardConfiguration(), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(CatchRunEnd(ReadBoardConfiguration), 3);
+  EXPECT_TRUE(LogHasRunTimeError(3, "Path not found")) << LogText();
 }
 
 }  // namespace

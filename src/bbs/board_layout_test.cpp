@@ -28,14 +28,4 @@ TEST(TrimTrailingTest, RemovesTrailingCodesUpTo32Only) {
   }
 }
 
-TEST(ResetBoardLayoutTest, EmptiesConferenceAndDirectoryList) {
-  ConferenceInfo = ConferenceFields{"MAIN", "C:\\UP.DIR", "C:\\DIR.LST"};
-  DirectoryList.push_back(DirListEntry{"C:\\DIR1", "One"});
-  ResetBoardLayout();
-  EXPECT_EQ(ConferenceInfo.ConferenceName, "");
-  EXPECT_EQ(ConferenceInfo.UploadDirFile, "");
-  EXPECT_EQ(ConferenceInfo.DirListPath, "");
-  EXPECT_TRUE(DirectoryList.empty());
-}
-
 }  // namespace

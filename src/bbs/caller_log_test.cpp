@@ -9,10 +9,13 @@
 #include <string>
 
 #include "console/console.h"
-#include "run/run_state.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"
 #include "host/host_fault.h"
+#include "run/run_state.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
+#include "support/scratch_test.h"
 
 namespace {
 
@@ -21,57 +24,23 @@ std::string LogLine(const std::string& text) {
   return text + std::string(62 - text.size(), ' ') + "\r\n";
 }
 
-const std::string kOpening0907 = "03-05-92 (09:07) QUIBO Ver 2.4\xE1 DL/Count Processing.";
+const std::string kOpening0907 =
+    "03-05-92 (09:07) QUIBO Ver " QUIBO_VERSION_STRING "\xE1 DL/Count Processing.";
 
-class CallerLogTest : public ::testing::Test {
+class CallerLogTest : public ScratchTest {
  protected:
   void SetUp() override {
-    ResetAll();
+    ScratchTest::SetUp();
     HostUseFakeClock(LocalDateTime{1992, 3, 5, 9, 7, 30, 0});
-    char tmpl[] = "/tmp/quibo-callerlog-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     RunConfig.CallerLog = true;
     RunConfig.CallerLogPath = Path("CALLER1");
   }
-
-  void TearDown() override {
-    ResetAll();
-    HostUseRealClock();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  static void ResetAll() {
-    ResetCallerLog();
-    ResetRunState();
-    HostResetFaults();
-    ResetFileLayer();
-    ResetScreen();
-  }
-
-  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
-
-  void WriteFile(const std::string& rel, const std::string& content) {
-    std::ofstream out(Path(rel), std::ios::binary | std::ios::trunc);
-    out << content;
-    ASSERT_TRUE(out.good());
-  }
-
-  std::string ReadFile(const std::string& rel) const {
-    std::ifstream in(Path(rel), std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::string root_;
 };
 
 TEST_F(CallerLogTest, OpeningLineReachesTheDiskAtOnce) {
   StartCallerLog();
   EXPECT_TRUE(CallerLogOpen());
   EXPECT_EQ(StartTimeText, "(09:07)");
-  ASSERT_EQ(kOpening0907.size(), 52u);
   // Read while the log is still open: the line has been flushed.
   EXPECT_EQ(ReadFile("CALLER1"), LogLine(kOpening0907));
 }
@@ -101,8 +70,8 @@ TEST_F(CallerLogTest, DateAndTimeTexts) {
 TEST_F(CallerLogTest, YearIsWrittenWithTwoDigits) {
   HostUseFakeClock(LocalDateTime{2005, 7, 4, 18, 2, 0, 0});
   StartCallerLog();
-  EXPECT_EQ(ReadFile("CALLER1"),
-            LogLine("07-04-05 (18:02) QUIBO Ver 2.4\xE1 DL/Count Processing."));
+  EXPECT_EQ(ReadFile("CALLER1"), LogLine("07-04-05 (18:02) QUIBO Ver " QUIBO_VERSION_STRING
+                                         "\xE1 DL/Count Processing."));
 }
 
 TEST_F(CallerLogTest, AppendsAfterTheTextInFrontOfACtrlZ) {
@@ -163,31 +132,28 @@ TEST_F(CallerLogTest, ClosingLines) {
     HostAdvanceFakeClock(23 * 60 * 1000);
     FinishCallerLog(c.total);
     EXPECT_FALSE(CallerLogOpen());
-    EXPECT_EQ(ReadFile("CALLER1"),
-              LogLine(kOpening0907) + LogLine(c.first) +
-                  LogLine("03-05-92 (09:30) QUIBO Ver 2.4\xE1 Processing Completed") +
-                  LogLine(std::string(62, '*')))
+    EXPECT_EQ(ReadFile("CALLER1"), LogLine(kOpening0907) + LogLine(c.first) +
+                                       LogLine("03-05-92 (09:30) QUIBO Ver " QUIBO_VERSION_STRING
+                                               "\xE1 Processing Completed") +
+                                       LogLine(std::string(62, '*')))
         << c.total;
   }
 }
 
 TEST_F(CallerLogTest, FailedOpenShowsTheErrorAndEndsTheRun) {
   RunConfig.CallerLogPath = Path("NOFOLDER/CALLER1");
-  // The operator's lines go to standard error here, where the check reads them.
-  ConsoleSetMode(ConsoleMode::kPlain);
-  ConsoleSetOutput(stderr);
   // The DOS layer has reported the failed create itself, so the code is 65535.
-  EXPECT_EXIT(StartCallerLog(), testing::ExitedWithCode(255),
-              "UNKNOWN ERROR: -1 /tmp/quibo-callerlog-[^/]*/NOFOLDER/CALLER1");
-  ConsoleSetOutput(nullptr);
-  ConsoleSetMode(ConsoleMode::kMemory);
+  EXPECT_EQ(CatchRunEnd(StartCallerLog), 255);
+  EXPECT_TRUE(LogMentions("UNKNOWN ERROR: -1 " + Path("NOFOLDER/CALLER1"))) << LogText();
+  EXPECT_FALSE(CallerLogOpen());
 }
 
 TEST_F(CallerLogTest, ShortWriteIsTheDiskWriteRunTimeError) {
   WriteFile("CALLER1", "kept\r\n");
   StartCallerLog();
   HostDiskFullAfter(1);
-  EXPECT_EXIT(WriteCallerLogLine("lost"), testing::ExitedWithCode(101), "");
+  EXPECT_EQ(CatchRunEnd([] { WriteCallerLogLine("lost"); }), 101);
+  EXPECT_TRUE(LogHasRunTimeError(101, "Disk write error")) << LogText();
   HostResetFaults();
   // The lines written before the failure stay on disk.
   EXPECT_EQ(ReadFile("CALLER1"), "kept\r\n" + LogLine(kOpening0907));
@@ -196,7 +162,9 @@ TEST_F(CallerLogTest, ShortWriteIsTheDiskWriteRunTimeError) {
 TEST_F(CallerLogTest, FailedWriteIsTheDiskWriteRunTimeError) {
   StartCallerLog();
   HostFailNth(HostOp::kWrite, 1, 5);
-  EXPECT_EXIT(WriteCallerLogLine("lost"), testing::ExitedWithCode(101), "");
+  EXPECT_EQ(CatchRunEnd([] { WriteCallerLogLine("lost"); }), 101);
+  EXPECT_TRUE(LogHasRunTimeError(101, "Disk write error")) << LogText();
+  EXPECT_EQ(ReadFile("CALLER1"), LogLine(kOpening0907));  // the line was not half written
 }
 
 }  // namespace

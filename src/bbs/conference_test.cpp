@@ -7,9 +7,11 @@
 
 #include "bbs/bbs_test_util.h"
 #include "bbs/directory_list.h"
+#include "host/host_fault.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
-#include "host/host_fault.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -196,34 +198,35 @@ TEST_F(ConferenceTest, NoDirectoryListNamedStopsWithBoardLayoutCode) {
   const struct {
     const char* what;
     std::string entry;
-    std::string pattern;
+    std::string message;
   } cases[] = {
-      {"past the end", "9", "Conference 9 has no record in " + file + " \\(no directory list"},
+      {"past the end", "9", "Conference 9 has no record in " + file + " (no directory list"},
       {"unused record", "6", "Conference 6 has no record in " + file},
   };
   for (const auto& c : cases) {
     ConferenceList = {c.entry};
     Driver.ConferenceIndex = 0;
-    EXPECT_EXIT(
-        {
-          LogToStandardError();
-          ReadConference();
-        },
-        testing::ExitedWithCode(kExitBoardLayout), c.pattern)
-        << c.what;
+    ResetScreen();
+    EXPECT_EQ(CatchRunEnd(ReadConference), kExitBoardLayout) << c.what;
+    EXPECT_TRUE(LogMentions(c.message)) << c.what << "\n" << LogText();
   }
   // A missing conference file: the three reports, then the stop.
   RunConfig.ConferenceFileBase = Path("NONE");
   ConferenceList = {"7"};
-  EXPECT_EXIT(
-      {
-        LogToStandardError();
-        ReadConference();
-      },
-      testing::ExitedWithCode(kExitBoardLayout),
-      "during \\[READ\\].*during \\[LSEEK\\].*during \\[READ\\].*Conference 7 has no "
-      "record in " +
-          Path("NONE.@@@") + " \\(no directory list named\\)\\.");
+  ResetScreen();
+  EXPECT_EQ(CatchRunEnd(ReadConference), kExitBoardLayout);
+  // In this order: the failed read, the failed seek, the failed read again,
+  // then the stop.
+  std::vector<std::string> wanted = {
+      "during [READ]", "during [LSEEK]", "during [READ]",
+      "Conference 7 has no record in " + Path("NONE.@@@") + " (no directory list named)."};
+  const std::string log = LogText();
+  size_t at = 0;
+  for (const std::string& piece : wanted) {
+    at = log.find(piece, at);
+    ASSERT_NE(at, std::string::npos) << piece << " missing or out of order in\n" << log;
+    at += piece.size();
+  }
 }
 
 TEST_F(ConferenceTest, TwentyConferencesLeaveNoFileOpen) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "bbs/bbs_test_util.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -119,12 +121,9 @@ TEST_F(DirectoryListTest, NoFixedLimitOnTheNumberOfRecords) {
 
 TEST_F(DirectoryListTest, UnopenableListStopsWithTheRunTimeError) {
   ConferenceInfo.DirListPath = Path("MISSING.LST");
-  EXPECT_EXIT(
-      {
-        LogToStandardError();
-        ReadDirectoryList();
-      },
-      testing::ExitedWithCode(2), "Runtime error   2 at location.*File not found");
+  EXPECT_EQ(CatchRunEnd(ReadDirectoryList), 2);
+  EXPECT_TRUE(LogHasRunTimeError(2, "File not found")) << LogText();
+  EXPECT_TRUE(DirectoryList.empty());
 }
 
 }  // namespace

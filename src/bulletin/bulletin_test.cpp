@@ -12,14 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "run/run_state.h"
 #include "bbs/caller_log.h"
+#include "console/console.h"
 #include "counting/count_store.h"
 #include "fileio/dos_file.h"
 #include "fileio/text_file.h"
 #include "host/clock.h"
 #include "host/host_fault.h"
+#include "run/run_state.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
+#include "support/scratch_test.h"
 
 namespace {
 
@@ -29,8 +32,9 @@ const std::string kLine2 =
 const std::string kHeading =
     "@X0DRank    FileName   Cnt  Rank    FileName   Cnt Rank    FileName    Cnt@X07";
 const std::string kUnderline = "@X0F" + std::string(78, '\xDF') + "@X07";
-const std::string kClosing = "@X0F\xFE QUIBO Ver 2.4\xE1 (c) The QUIBO developers, MIT licence@X07";
-const std::string kClosingShort = "@X0F\xFE QUIBO Ver 2.4\xE1 (c) QUIBO@X07";
+const std::string kClosing =
+    "@X0F\xFE QUIBO Ver " QUIBO_VERSION_STRING "\xE1 (c) The QUIBO developers, MIT licence@X07";
+const std::string kClosingShort = "@X0F\xFE QUIBO Ver " QUIBO_VERSION_STRING "\xE1 (c) QUIBO@X07";
 
 // Line 3 for a MIN_DOWNLOAD text, centred by hand: 64 characters with one
 // digit (11 blanks on each side), 63 with none (11 in front, 12 behind).
@@ -47,34 +51,15 @@ std::string Header(const std::string& min_download) {
          kUnderline + "\r\n";
 }
 
-class BulletinTest : public ::testing::Test {
+class BulletinTest : public ScratchTest {
  protected:
   void SetUp() override {
-    ResetAll();
+    ScratchTest::SetUp();
     HostUseFakeClock(LocalDateTime{1992, 3, 5, 8, 5, 0, 0});
-    char tmpl[] = "/tmp/quibo-bulletin-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     StartCallerLog();  // StartTimeText (08:05); CALLERLOG is not set
     RunConfig.TodayText = "03-05-1992";
     RunConfig.MinDownload = "5";
     RunConfig.BulletinPath = Path("HOTFILES.BLT");
-  }
-
-  void TearDown() override {
-    ResetAll();
-    HostUseRealClock();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  static void ResetAll() {
-    ResetCallerLog();
-    ResetCountTree();
-    ResetRunState();
-    HostResetFaults();
-    ResetFileLayer();
-    ResetScreen();
   }
 
   // Files on disk with their download counts.
@@ -84,22 +69,6 @@ class BulletinTest : public ::testing::Test {
       for (int i = 0; i < count; ++i) AddDownload("03-04-92", "12:00", name, 1);
     }
   }
-
-  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
-
-  void WriteFile(const std::string& rel, const std::string& content) {
-    std::ofstream out(Path(rel), std::ios::binary | std::ios::trunc);
-    out << content;
-    ASSERT_TRUE(out.good());
-  }
-
-  std::string ReadFile(const std::string& rel) const {
-    std::ifstream in(Path(rel), std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::string root_;
 };
 
 TEST(BulletinTextTest, CentringCutsTo90AndCentresIn86) {
@@ -372,7 +341,12 @@ TEST_F(BulletinTest, FailedWriteKeepsTheOldBulletin) {
     WriteFile("HOTFILES.BLT", "old bulletin\r\n");
     AddFiles({{"A.ZIP", 5}, {"B.ZIP", 6}});
     c.arm();
-    EXPECT_EXIT(WriteHotFilesBulletin(), testing::ExitedWithCode(c.exit_code), "") << c.what;
+    EXPECT_EQ(CatchRunEnd(WriteHotFilesBulletin), c.exit_code) << c.what;
+    EXPECT_TRUE(LogHasRunTimeError(c.exit_code,
+                                   c.exit_code == 5 ? "File access denied" : "Disk write error"))
+        << c.what << "\n"
+        << LogText();
+    ResetScreen();  // the next case's log starts empty
     HostResetFaults();
     EXPECT_EQ(ReadFile("HOTFILES.BLT"), "old bulletin\r\n") << c.what;
     EXPECT_FALSE(std::filesystem::exists(Path("HOTFILES.BLT.$$$"))) << c.what;
@@ -381,7 +355,9 @@ TEST_F(BulletinTest, FailedWriteKeepsTheOldBulletin) {
 
 TEST_F(BulletinTest, WorkFileThatCannotBeCreatedIsARunTimeError) {
   RunConfig.BulletinPath = Path("NOFOLDER/HOTFILES.BLT");
-  EXPECT_EXIT(WriteHotFilesBulletin(), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(CatchRunEnd(WriteHotFilesBulletin), 3);
+  EXPECT_TRUE(LogHasRunTimeError(3, "Path not found")) << LogText();
+  EXPECT_FALSE(std::filesystem::exists(Path("NOFOLDER")));
 }
 
 TEST_F(BulletinTest, CallerLogLineWithOrWithoutABulletin) {

@@ -48,7 +48,8 @@ std::string RowText(int row);
 
 // --- The program's own direct-video operations -----------------------------
 
-// The version text: "QUIBO Ver 2.4" followed by the character E1h.
+// The version text: "QUIBO Ver " and the project version (QUIBO_VERSION_STRING,
+// from the build), followed by the character E1h.
 extern const std::string VersionText;
 // The notice that follows VersionText in the banner: 56 characters beginning
 // with a blank, so that the banner text is 70 characters long.

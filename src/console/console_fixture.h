@@ -1,22 +1,14 @@
 // Test support: every console test starts from a blank screen in memory
-// mode with the real clock, and leaves it so.
+// mode with the real clock (all run-wide state reset), and leaves it so.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "host/clock.h"
+#include "support/run_reset.h"
 
 class ConsoleTest : public testing::Test {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-
-  static void Reset() {
-    ConsoleSetMode(ConsoleMode::kMemory);
-    ConsoleSetOutput(nullptr);
-    ConsoleSetInput(nullptr);
-    ResetScreen();
-    HostUseRealClock();
-  }
+  void SetUp() override { ResetRunWideState(); }
+  void TearDown() override { ResetRunWideState(); }
 };

@@ -73,7 +73,7 @@ TEST_F(FrontendTest, PlainModeBeforeTakeOverPassesTheChannelAsUtf8) {
   TextColor(140);
   ConsoleWrite("\a");
   ConsoleWriteLine("Error...Config File not specified!");
-  ConsoleWrite("QUIBO Ver 2.4\xE1 \xC9\xCD\xBB\x01\r\n");
+  ConsoleWrite("QUIBO Ver " QUIBO_VERSION_STRING "\xE1 \xC9\xCD\xBB\x01\r\n");
   ConsoleWrite("ab\bc\r");  // a lone CR: what follows starts a line
   ConsoleWrite("de");
   ConsoleWrite("\rfg\r");
@@ -81,7 +81,8 @@ TEST_F(FrontendTest, PlainModeBeforeTakeOverPassesTheChannelAsUtf8) {
   const std::string out = Output();
   EXPECT_EQ(out,
             "\aError...Config File not specified!\n"
-            "QUIBO Ver 2.4\xC3\x9F \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x98\xBA\n"
+            "QUIBO Ver " QUIBO_VERSION_STRING
+            "\xC3\x9F \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x98\xBA\n"
             "abc\nde\nfg\n");
   EXPECT_EQ(out.find('\x1B'), std::string::npos);
   EXPECT_TRUE(CleanUtf8(out));
@@ -172,14 +173,26 @@ TEST_F(FrontendTest, ExitHandlerIsCalledAfterTheShutdownInsteadOfTheEnd) {
   EXPECT_EQ(Output(), "last line\n");
 }
 
+// The real end of the process is the point here: a forked child each.
 TEST_F(FrontendTest, ExitHandlerThatReturnsStillEndsTheProcess) {
   EXPECT_EXIT(
       {
+        ConsoleSetMode(ConsoleMode::kPlain);
+        ConsoleSetOutput(stderr);
         ConsoleSetExitHandler(ReturnAtOnce);
+        ConsoleLog("logged before the end");
         ConsoleExit(17);
       },
-      testing::ExitedWithCode(17), "");
-  EXPECT_EXIT(ConsoleExit(0), testing::ExitedWithCode(0), "");  // no handler: the plain end
+      testing::ExitedWithCode(17), "logged before the end");
+  // No handler: the plain end, after the log.
+  EXPECT_EXIT(
+      {
+        ConsoleSetMode(ConsoleMode::kPlain);
+        ConsoleSetOutput(stderr);
+        ConsoleLog("the last line");
+        ConsoleExit(0);
+      },
+      testing::ExitedWithCode(0), "the last line");
 }
 
 }  // namespace

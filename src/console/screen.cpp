@@ -15,7 +15,7 @@ constexpr int kHiddenCursorLine = 0x20;
 
 }  // namespace
 
-const std::string VersionText = std::string("QUIBO Ver 2.4") + '\xE1';
+const std::string VersionText = std::string("QUIBO Ver ") + QUIBO_VERSION_STRING + '\xE1';
 
 void ResetScreen() {
   g_screen = ScreenState{};

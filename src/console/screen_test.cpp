@@ -2,17 +2,11 @@
 
 #include "console/console.h"
 #include "console/console_fixture.h"
+#include "support/version_text.h"
 
 namespace {
 
 using ScreenTest = ConsoleTest;
-
-TEST_F(ScreenTest, VersionTextIsFourteenCharactersEndingInBeta) {
-  EXPECT_EQ(VersionText, std::string("QUIBO Ver 2.4\xE1"));
-  EXPECT_EQ(VersionText.size(), 14u);
-  EXPECT_EQ(VersionText.size() + kCopyrightNotice.size(), 70u);
-  EXPECT_EQ(kCopyrightNotice.front(), ' ');
-}
 
 TEST_F(ScreenTest, CentredLinePlacesTheOddBlankOnTheRight) {
   struct Case {
@@ -47,8 +41,11 @@ TEST_F(ScreenTest, ShowHeaderPaintsTheBannerWhiteOnBlueOnRowTwentyFive) {
   GoToXY(30, 7);
   ShowHeader();
 
-  const std::string banner = VersionText + std::string(kCopyrightNotice);
-  EXPECT_EQ(RowText(25), std::string(5, ' ') + banner + std::string(5, ' '));
+  const std::string banner = ExpectedVersionText() + std::string(kCopyrightNotice);
+  ASSERT_LT(banner.size(), 80u);
+  const size_t left = (80 - banner.size()) / 2;
+  EXPECT_EQ(RowText(25),
+            std::string(left, ' ') + banner + std::string(80 - left - banner.size(), ' '));
   for (int column = 1; column <= 80; ++column) {
     EXPECT_EQ(CellAt(column, 25).attribute, 0x1F) << "column " << column;
   }

@@ -9,22 +9,13 @@
 
 #include "console/console_fixture.h"
 #include "run/run_state.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
 class CountTreeTest : public ConsoleTest {
  protected:
-  void SetUp() override {
-    ConsoleTest::SetUp();
-    ResetRunState();
-    ResetCountTree();
-  }
-  void TearDown() override {
-    ResetCountTree();
-    ResetRunState();
-    ConsoleTest::TearDown();
-  }
-
   static std::vector<std::string> OrderedNames() {
     std::vector<std::string> names;
     for (const CountNode* node : CountTreeInOrder()) names.push_back(node->FileName);
@@ -210,13 +201,6 @@ TEST_F(CountTreeTest, NewFileOnDiskShowsMemoryAvailableInTheWindow) {
   EXPECT_EQ(RowText(12).find("Memory"), std::string::npos);
 }
 
-// In the child of a death test: the concise log goes to standard error so
-// that the expected message can be matched.
-void ShowLogOnStandardError() {
-  ConsoleSetMode(ConsoleMode::kPlain);
-  ConsoleSetOutput(stderr);
-}
-
 TEST_F(CountTreeTest, SeamEndsTheRunWithTheMemoryMessage) {
   AddDiskFile("A.ZIP", "95/03/01");
   AddDiskFile("B.ZIP", "95/03/01");
@@ -227,51 +211,39 @@ TEST_F(CountTreeTest, SeamEndsTheRunWithTheMemoryMessage) {
   AddDownload("03-14-95", "21:07", "B.ZIP", 1);     // a known name needs no node
   AddDownload("03-14-95", "21:07", "NONE.ZIP", 1);  // nor does a name in no folder
   EXPECT_EQ(CountTreeSize(), 2u);
-  EXPECT_EXIT(
-      {
-        ShowLogOnStandardError();
-        AddDownload("03-14-95", "21:07", "C.ZIP", 1);
-      },
-      testing::ExitedWithCode(89),
-      "Need more memory to process your DOWNLOAD\\.TXT file!.*At: .*"
-      "Error code 89 returned");
+  EXPECT_EQ(CatchRunEnd([] { AddDownload("03-14-95", "21:07", "C.ZIP", 1); }), 89);
+  EXPECT_TRUE(LogMentions("Need more memory to process your DOWNLOAD.TXT file!")) << LogText();
+  EXPECT_TRUE(LogMentions("Error code 89 returned")) << LogText();
+  EXPECT_EQ(CountTreeSize(), 2u);
+  EXPECT_EQ(FindCountNode("C.ZIP"), nullptr);
 }
 
 TEST_F(CountTreeTest, NewHandlerEndsTheRunWithTheMemoryMessage) {
   EXPECT_EQ(std::get_new_handler(), nullptr);
   InstallOutOfMemoryHandler();
   ASSERT_NE(std::get_new_handler(), nullptr);
-  EXPECT_EXIT(
-      {
-        ShowLogOnStandardError();
-        std::get_new_handler()();  // what operator new does when memory runs out
-      },
-      testing::ExitedWithCode(89), "Need more memory to process your DOWNLOAD\\.TXT file!");
+  // What operator new does when memory runs out.
+  EXPECT_EQ(CatchRunEnd([] { std::get_new_handler()(); }), 89);
+  EXPECT_TRUE(LogMentions("Need more memory to process your DOWNLOAD.TXT file!")) << LogText();
   RemoveOutOfMemoryHandler();
   EXPECT_EQ(std::get_new_handler(), nullptr);
 }
 
-// Run at the exit of a death test's child: its screen rows 1 to 5, the bells
-// rung and whether the cursor shows, on standard error.
-void ReportScreenAtExit() {
+TEST_F(CountTreeTest, MemoryMessageLinesBellAndCursor) {
+  HideCursor();
+  EXPECT_EQ(CatchRunEnd(CountTreeOutOfMemory), 89);
+  // The screen the run ended with: rows 1 to 5 (trailing blanks dropped).
+  const std::vector<std::string> expected = {
+      "", "Need more memory to process your DOWNLOAD.TXT file!", "At:",
+      "", "Program Ended abnormally... Error code 89 returned.",
+  };
   for (int row = 1; row <= 5; ++row) {
     std::string text = RowText(row);
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    std::fprintf(stderr, "[%s]", text.c_str());
+    EXPECT_EQ(text, expected[static_cast<size_t>(row - 1)]) << "row " << row;
   }
-  std::fprintf(stderr, " bells=%d visible=%d\n", ConsoleBellCount(), CursorVisible() ? 1 : 0);
-}
-
-TEST_F(CountTreeTest, MemoryMessageLinesBellAndCursor) {
-  EXPECT_EXIT(
-      {
-        HideCursor();
-        std::atexit(ReportScreenAtExit);
-        CountTreeOutOfMemory();
-      },
-      testing::ExitedWithCode(89),
-      "\\[\\]\\[Need more memory to process your DOWNLOAD\\.TXT file!\\]\\[At:\\]\\[\\]"
-      "\\[Program Ended abnormally\\.\\.\\. Error code 89 returned\\.\\] bells=1 visible=1");
+  EXPECT_EQ(ConsoleBellCount(), 1);
+  EXPECT_TRUE(CursorVisible());
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "console/console_fixture.h"
-#include "run/run_state.h"
 #include "counting/count_store.h"
 #include "dirfiles/tag.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"
 #include "host/host_fault.h"
+#include "run/run_state.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -25,25 +28,11 @@ class DatabaseTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    HostResetFaults();
-    ResetRunState();
-    ResetCountTree();
-    ResetDatabase();
-    char tmpl[] = "/tmp/quibo-counting-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(scratch_.root().empty());
+    root_ = scratch_.root();
     RunConfig.OutFile = root_ + "/QUIBO.DAT";
     RunConfig.PipeColumn = 32;
     RunConfig.ReferenceDate = "03-14-1995";
-  }
-  void TearDown() override {
-    ResetDatabase();
-    ResetCountTree();
-    ResetRunState();
-    HostResetFaults();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-    ConsoleTest::TearDown();
   }
 
   // Puts a file on disk and adds one log line for it.
@@ -90,6 +79,7 @@ class DatabaseTest : public ConsoleTest {
     return std::string(bytes.begin(), bytes.end());
   }
 
+  ScratchFolder scratch_{"quibo-counting"};
   std::string root_;
 };
 
@@ -320,26 +310,26 @@ TEST_F(DatabaseTest, FileFailuresStopTheRunWithTheRunTimeError) {
   };
   Download("A.ZIP", 1);
   for (const FailureCase& c : cases) {
-    EXPECT_EXIT(
-        {
-          // The fourth seek is the one before the records are written (the
-          // first three measure the new file).
-          HostFailNth(c.op, c.op == HostOp::kSeek ? 4 : 1, c.error);
-          WriteAll();
-        },
-        testing::ExitedWithCode(c.exit_code), "")
-        << c.what;
+    // Each case starts from the same state: no database open, no fault armed.
+    HostResetFaults();
+    ResetDatabase();
+    ResetScreen();
+    // The fourth seek is the one before the records are written (the first
+    // three measure the new file).
+    HostFailNth(c.op, c.op == HostOp::kSeek ? 4 : 1, c.error);
+    EXPECT_EQ(CatchRunEnd(WriteAll), c.exit_code) << c.what;
+    EXPECT_TRUE(
+        LogHasRunTimeError(c.exit_code, c.error == 6 ? "Bad file handle" : "File access denied"))
+        << c.what << "\n"
+        << LogText();
   }
 }
 
 TEST_F(DatabaseTest, FullDiskStopsTheRunWithTheWriteError) {
   Download("A.ZIP", 1);
-  EXPECT_EXIT(
-      {
-        HostDiskFullAfter(1);
-        WriteAll();
-      },
-      testing::ExitedWithCode(101), "");
+  HostDiskFullAfter(1);
+  EXPECT_EQ(CatchRunEnd(WriteAll), 101);
+  EXPECT_TRUE(LogHasRunTimeError(101, "Disk write error")) << LogText();
 }
 
 // The previous pass's database: three records of its own.
@@ -366,10 +356,10 @@ TEST_F(DatabaseTest, OutfileKeepsTheEarlierDatabaseUntilTheNewOneIsComplete) {
 
 struct RecoveryCase {
   std::string what;
-  bool ready;                   // a ready file was left
-  double config_stamp;          // the configuration file's date and time
+  bool ready;           // a ready file was left
+  double config_stamp;  // the configuration file's date and time
   DatabaseRecovery outcome;
-  bool installed;               // OUTFILE holds the ready file's records afterwards
+  bool installed;  // OUTFILE holds the ready file's records afterwards
 };
 
 // A run stopped between closing its database and installing it: the ready
@@ -393,8 +383,8 @@ TEST_F(DatabaseTest, RecoveryInstallsAReadyDatabaseOnlyWhenThePassWasMarkedDone)
     const auto stamp_of = [](double number) {
       const int date = static_cast<int>(number);
       const int time = static_cast<int>(std::lround((number - date) * 1000000));
-      return LocalDateTime{date / 10000, date / 100 % 100, date % 100,
-                           time / 10000, time / 100 % 100, time % 100, 0};
+      return LocalDateTime{date / 10000,     date / 100 % 100, date % 100, time / 10000,
+                           time / 100 % 100, time % 100,       0};
     };
     const LocalDateTime config_time = stamp_of(c.config_stamp);
     SetFileStamp(RunConfig.ConfigPath, config_time.month, config_time.day, config_time.year,
@@ -447,17 +437,15 @@ TEST_F(DatabaseTest, FailedWriteOrInstallLeavesTheEarlierDatabaseAndNoWorkFile) 
       std::ofstream old(RunConfig.OutFile, std::ios::binary);
       old << kEarlierDatabase;
     }
-    EXPECT_EXIT(
-        {
-          if (c.op == HostOp::kCount) {
-            HostDiskFullAfter(1);
-          } else {
-            HostFailNth(c.op, c.nth, 5);
-          }
-          WriteAll();
-        },
-        testing::ExitedWithCode(c.exit_code), "")
-        << c.what;
+    HostResetFaults();
+    ResetDatabase();
+    if (c.op == HostOp::kCount) {
+      HostDiskFullAfter(1);
+    } else {
+      HostFailNth(c.op, c.nth, 5);
+    }
+    EXPECT_EQ(CatchRunEnd(WriteAll), c.exit_code) << c.what;
+    HostResetFaults();
     EXPECT_EQ(FileBytes(), kEarlierDatabase) << c.what;
     EXPECT_FALSE(std::filesystem::exists(RunConfig.OutFile + ".$$$")) << c.what;
     EXPECT_FALSE(std::filesystem::exists(DatabaseReadyName())) << c.what;
@@ -466,7 +454,9 @@ TEST_F(DatabaseTest, FailedWriteOrInstallLeavesTheEarlierDatabaseAndNoWorkFile) 
 
 TEST_F(DatabaseTest, CreateInAMissingFolderIsPathNotFound) {
   RunConfig.OutFile = root_ + "/NOFOLDER/QUIBO.DAT";
-  EXPECT_EXIT(CreateDatabase(), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(CatchRunEnd(CreateDatabase), 3);
+  EXPECT_TRUE(LogHasRunTimeError(3, "Path not found")) << LogText();
+  EXPECT_FALSE(Database.open);
 }
 
 }  // namespace

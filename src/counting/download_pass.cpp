@@ -31,11 +31,7 @@ constexpr double kBytesPerLogLine = 57.65;
 // The log, open from its reading until the database is written.
 TextFileRecord g_log;
 
-// The fields of one log line that the count tree takes, as views into the
-// line: split as SplitLogFields splits, stopping after the fifth field.
-struct LogLineFields {
-  std::string_view first, date, time, name;
-};
+}  // namespace
 
 LogLineFields SplitLogLine(std::string_view line) {
   constexpr size_t kUsedFields = 5;
@@ -60,6 +56,8 @@ LogLineFields SplitLogLine(std::string_view line) {
 int LogLineCount(std::string_view first_field) {
   return first_field.size() >= 2 && first_field[1] == 'D' ? 1 : 0;
 }
+
+namespace {
 
 [[noreturn]] void AbortPass() {
   TextColor(140);
@@ -144,35 +142,6 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
 }
 
 }  // namespace
-
-std::vector<std::string> SplitLogFields(std::string_view line) {
-  constexpr size_t kMaxFields = 9;
-  std::vector<std::string> fields;
-  size_t i = 0;
-  while (i < line.size() && line[i] == ',') ++i;
-  while (i < line.size() && fields.size() < kMaxFields) {
-    const size_t comma = line.find(',', i);
-    if (comma == std::string_view::npos) {
-      fields.emplace_back(line.substr(i));
-      break;
-    }
-    fields.emplace_back(line.substr(i, comma - i));
-    i = comma;
-    while (i < line.size() && line[i] == ',') ++i;
-    if (i == line.size() && fields.size() < kMaxFields) fields.emplace_back();
-  }
-  return fields;
-}
-
-LogLine ParseLogLine(std::string_view line) {
-  const LogLineFields f = SplitLogLine(line);
-  LogLine out;
-  out.date = Cut(f.date, 16);
-  out.time = Cut(f.time, 5);
-  out.name = Cut(f.name, 12);
-  out.count = LogLineCount(f.first);
-  return out;
-}
 
 void ResetDownloadPass() {
   ResetDownloadStatus();

@@ -10,20 +10,17 @@
 #include "counting/database.h"
 #include "counting/download_status.h"
 
-// What one log line hands to the count tree.
-struct LogLine {
-  std::string date;  // third field, at most 16 characters
-  std::string time;  // fourth field, at most 5
-  std::string name;  // fifth field, at most 12
-  int count = 0;     // 1 when the first field's second character is "D"
+// The fields of one log line that the count store takes, as views into the
+// line: split at commas (leading commas skipped, a run of commas separating
+// like one, a comma at the end giving a final empty field), stopping after
+// the fifth field; a field the line lacks is empty.
+struct LogLineFields {
+  std::string_view first, date, time, name;  // the first, third, fourth and fifth
 };
-
-// Splits a line at commas: leading commas are skipped, a run of commas
-// separates like one, and a comma at the end gives a final empty field. At
-// most nine fields are kept.
-std::vector<std::string> SplitLogFields(std::string_view line);
-// The values of one log line.
-LogLine ParseLogLine(std::string_view line);
+LogLineFields SplitLogLine(std::string_view line);
+// The count of a line with this first field: 1 when its second character is
+// "D", otherwise 0.
+int LogLineCount(std::string_view first_field);
 
 // Forgets the pass (its status counters and the open log). For tests.
 void ResetDownloadPass();

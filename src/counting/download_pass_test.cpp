@@ -9,10 +9,14 @@
 #include <functional>
 
 #include "console/console.h"
-#include "run/run_state.h"
 #include "counting/count_store.h"
 #include "host/clock.h"
 #include "host/memory.h"
+#include "run/run_state.h"
+#include "support/log_fields.h"
+#include "support/run_reset.h"
+#include "support/scratch_folder.h"
+#include "support/screen_check.h"
 
 namespace {
 
@@ -23,7 +27,9 @@ struct FieldsCase {
 
 class LogFieldsTest : public testing::TestWithParam<FieldsCase> {};
 
-TEST_P(LogFieldsTest, Split) { EXPECT_EQ(SplitLogFields(GetParam().line), GetParam().fields); }
+TEST_P(LogFieldsTest, Split) {
+  EXPECT_EQ(SplitLogFields(GetParam().line), GetParam().fields);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogFieldsTest,
@@ -32,9 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"(D)", "JANE DOE", "03-14-1995", "21:07", "PKZ204G.EXE", "Z", "0", "2280"}},
         // An empty field between two commas does not exist: the rest moves up.
         FieldsCase{"A,,B,C,D,E", {"A", "B", "C", "D", "E"}},
-        FieldsCase{",,A,B", {"A", "B"}},                // leading commas skipped
-        FieldsCase{"A,B,", {"A", "B", ""}},             // a final comma: one empty field
-        FieldsCase{"A,B,,,", {"A", "B", ""}},           // a final run of commas likewise
+        FieldsCase{",,A,B", {"A", "B"}},       // leading commas skipped
+        FieldsCase{"A,B,", {"A", "B", ""}},    // a final comma: one empty field
+        FieldsCase{"A,B,,,", {"A", "B", ""}},  // a final run of commas likewise
         FieldsCase{"", {}}, FieldsCase{",,,", {}},
         FieldsCase{" \"A\" , B", {" \"A\" ", " B"}},  // blanks and quotes stay
         // At most nine fields; nothing past them is kept.
@@ -64,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "PKZ204G.EXE", 1},
         ParseCase{"(U),JANE DOE,03-14-95,21:07,NEW.ZIP,Z,0,2280", "03-14-95", "21:07", "NEW.ZIP",
                   0},
-        ParseCase{"D,X,1-1-95,10:00,A.ZIP", "1-1-95", "10:00", "A.ZIP", 0},  // one character
+        ParseCase{"D,X,1-1-95,10:00,A.ZIP", "1-1-95", "10:00", "A.ZIP", 0},    // one character
         ParseCase{"(d),X,1-1-95,10:00,A.ZIP", "1-1-95", "10:00", "A.ZIP", 0},  // lower case
         ParseCase{"XD,X,1-1-95,10:00,A.ZIP", "1-1-95", "10:00", "A.ZIP", 1},
         ParseCase{"A,,B,C,D,E", "C", "D", "E", 0},
@@ -76,14 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
 class StatusWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetScreen();
-    ResetRunState();
-    ResetDownloadPass();
+    ResetRunWideState();
     HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
   }
   void TearDown() override {
     CloseDownloadStatusWindow();
-    HostUseRealClock();
+    ResetRunWideState();
   }
   // Sets the estimate as the pass does for a log of `bytes` bytes.
   void Estimate(long bytes) {
@@ -93,9 +97,7 @@ class StatusWindowTest : public testing::Test {
     s.TrackStep = s.R < 40 ? s.R : s.R / 40;
   }
   // Characters of screen row `row` from column `from`, `count` of them.
-  static std::string Cells(int row, int from, int count) {
-    return RowText(row).substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
-  }
+  static std::string Cells(int row, int from, int count) { return ScreenChars(from, row, count); }
 };
 
 TEST_F(StatusWindowTest, LargeEstimateDrawsAYellowCellPerStep) {
@@ -168,6 +170,8 @@ TEST_F(StatusWindowTest, TinyLogAndLongLogStayInsideTheWindow) {
 #include "counting/database.h"
 #include "fileio/dos_file.h"
 #include "host/host_fault.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -175,16 +179,9 @@ namespace {
 class DownloadPassRunTest : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qdpXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    HostResetFaults();
-    ResetScreen();
-    ResetRunState();
-    ResetFileLayer();
-    ResetCountTree();
-    ResetDatabase();
-    ResetDownloadPass();
+    ResetRunWideState();
+    ASSERT_FALSE(scratch_.root().empty());
+    root_ = scratch_.root();
     HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
     RunConfig.ConfigPath = root_ + "/Q.CFG";
     RunConfig.OutFile = root_ + "/Q.DB";
@@ -197,13 +194,7 @@ class DownloadPassRunTest : public testing::Test {
     utimes(RunConfig.ConfigPath.c_str(), times);
     AddDiskFile("A.ZIP", "95/03/14");
   }
-  void TearDown() override {
-    HostResetFaults();
-    HostUseRealClock();
-    ResetCountTree();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  void TearDown() override { ResetRunWideState(); }
   void Write(const std::string& rel, const std::string& text) {
     std::ofstream(root_ + "/" + rel, std::ios::binary) << text;
   }
@@ -215,11 +206,14 @@ class DownloadPassRunTest : public testing::Test {
     struct stat st;
     return stat((root_ + "/" + rel).c_str(), &st) == 0 ? st.st_size : -1;
   }
+  ScratchFolder scratch_{"quibo-download-pass"};
   std::string root_;
 };
 
 TEST_F(DownloadPassRunTest, MissingLogEndsWith88) {
-  EXPECT_EXIT(DownloadPass(), testing::ExitedWithCode(88), "");
+  EXPECT_EQ(CatchRunEnd(DownloadPass), 88);
+  EXPECT_TRUE(LogMentions("Cant open the file " + root_ + "/DOWNLOAD.TXT")) << LogText();
+  EXPECT_TRUE(LogMentions("Error code 88 returned")) << LogText();
   EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
 }
 
@@ -227,7 +221,10 @@ TEST_F(DownloadPassRunTest, LogThatCannotBeOpenedForReadingEndsWith87) {
   Write("DOWNLOAD.TXT", "(D),X,12-11-2026,10:00,A.ZIP,Z,0,2280\r\n");
   SetDosRetryCount(1);
   HostFailNth(HostOp::kOpen, 2, 5, -1);  // measured, then refused
-  EXPECT_EXIT(DownloadPass(), testing::ExitedWithCode(87), "");
+  EXPECT_EQ(CatchRunEnd(DownloadPass), 87);
+  EXPECT_TRUE(LogMentions("UNKNOWN ERROR: -1 " + root_ + "/DOWNLOAD.TXT")) << LogText();
+  EXPECT_TRUE(LogMentions("Error code 87 returned")) << LogText();
+  EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
 }
 
 TEST_F(DownloadPassRunTest, EscapeEndsWith86LeavingThePassDue) {
@@ -235,7 +232,10 @@ TEST_F(DownloadPassRunTest, EscapeEndsWith86LeavingThePassDue) {
         "(D),X,12-11-2026,10:00,A.ZIP,Z,0,2280\r\n(D),X,12-11-2026,10:00,A.ZIP,Z,0,2280\r\n");
   PushKey('x');  // one key is read before each line; others are dropped
   PushKey(27);
-  EXPECT_EXIT(DownloadPass(), testing::ExitedWithCode(86), "");
+  EXPECT_EQ(CatchRunEnd(DownloadPass), 86);
+  EXPECT_TRUE(LogMentions("Program Aborted!")) << LogText();
+  EXPECT_TRUE(LogMentions("Error code 86 returned")) << LogText();
+  EXPECT_EQ(DownloadPassCounters.RecordsRead, 2);  // one line read before the ESC
   // The configuration file keeps its date, so the next run repeats the
   // pass; the database keeps the earlier records and no work file is left.
   EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
@@ -246,7 +246,9 @@ TEST_F(DownloadPassRunTest, EscapeEndsWith86LeavingThePassDue) {
 TEST_F(DownloadPassRunTest, NothingToWriteEndsWith0AndStampsTheConfiguration) {
   Write("DOWNLOAD.TXT", "(D),X,12-11-2026,10:00,NOTONDSK.ZIP,Z,0,2280\r\n");
   DownloadPass();
-  EXPECT_EXIT(WriteDownloadDatabase(BuildDownloadTag), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(CatchRunEnd([] { WriteDownloadDatabase(BuildDownloadTag); }), 0);
+  EXPECT_TRUE(LogMentions("No New Records to update!")) << LogText();
+  EXPECT_TRUE(LogMentions("Program Completed Normally")) << LogText();
   EXPECT_NE(ModificationTime("Q.CFG"), 1000000000);
   EXPECT_EQ(Size("Q.DB"), 0);
 }
@@ -256,7 +258,8 @@ TEST_F(DownloadPassRunTest, ReadsTheLogWritesTheDatabaseAndStamps) {
         "(D),X,12-10-2026,10:00,A.ZIP,Z,0,2280\r\n"
         "(U),Y,12-11-2026,11:30,A.ZIP,Z,0,2280\r\n"
         // Longer than 80 characters: one line, of which the first 80 count.
-        "(D),Z,12-11-2026,12:00,A.ZIP,Z,0," + std::string(60, '9') + ",(D),Q,1,2,A.ZIP\r\n");
+        "(D),Z,12-11-2026,12:00,A.ZIP,Z,0," +
+            std::string(60, '9') + ",(D),Q,1,2,A.ZIP\r\n");
   DownloadPass();
   WriteDownloadDatabase(BuildDownloadTag);
   const CountNode* node = FindCountNode("A.ZIP");
@@ -267,14 +270,6 @@ TEST_F(DownloadPassRunTest, ReadsTheLogWritesTheDatabaseAndStamps) {
   EXPECT_EQ(Size("Q.DB"), 43);
   EXPECT_NE(ModificationTime("Q.CFG"), 1000000000);
   EXPECT_EQ(DownloadPassCounters.RecordsRead, 4);  // three lines read
-}
-
-// What a drawing leaves: the cells, the colour, the cursor and the window.
-bool SameScreen(const ScreenState& a, const ScreenState& b) {
-  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.text_attr == b.text_attr &&
-         a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
-         a.window_left == b.window_left && a.window_top == b.window_top &&
-         a.window_right == b.window_right && a.window_bottom == b.window_bottom;
 }
 
 struct CounterCase {
@@ -311,7 +306,8 @@ TEST_P(CounterRowsTest, EveryLineLeavesTheScreenOfAFullDrawing) {
     ResetDownloadPass();
     DownloadPassCounters = counters;
     UpdateStatusWindow();
-    EXPECT_TRUE(SameScreen(g_console_screen, drawn)) << GetParam().what << ", line " << line;
+    EXPECT_EQ(ScreenDifference(g_console_screen, drawn), "")
+        << GetParam().what << ", line " << line;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "dirfiles/dir_pass_fixture.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -106,8 +108,8 @@ TEST_F(DirDatabaseTest, LargeAndRepeatedNamesGiveTheAnswersOfASearchOfTheFile) {
     names.push_back(name);
   }
   std::sort(names.begin(), names.end());
-  const std::vector<std::string> absent = {"F00001.ZIP", "F00007.ZI", "F", "F00000.ZIPX",
-                                           "F00000.ZIP ", "123456789012345678"};
+  const std::vector<std::string> absent = {"F00001.ZIP",  "F00007.ZI",   "F",
+                                           "F00000.ZIPX", "F00000.ZIP ", "123456789012345678"};
   WriteDatabase(Records(names));
   ExpectSameAsFileSearch(names, absent);
   EXPECT_TRUE(DirDatabase.indexed);
@@ -235,7 +237,8 @@ TEST_F(DirDatabaseTest, FileIsReadOnceUntilForgotten) {
 }
 
 TEST_F(DirDatabaseTest, MissingDatabaseIsARunTimeError) {
-  EXPECT_EXIT(FindDownloadRecord("A.ZIP"), testing::ExitedWithCode(2), "");
+  EXPECT_EQ(CatchRunEnd([] { FindDownloadRecord("A.ZIP"); }), 2);
+  EXPECT_TRUE(LogHasRunTimeError(2, "File not found")) << LogText();
 }
 
 TEST_F(DirDatabaseTest, FailedMarkWriteIsARunTimeError) {
@@ -243,7 +246,8 @@ TEST_F(DirDatabaseTest, FailedMarkWriteIsARunTimeError) {
   RunConfig.MarkFoundRecords = true;
   ASSERT_FALSE(FindDownloadRecord("B.ZIP"));  // loaded
   HostFailNth(HostOp::kWrite, 1, 5);
-  EXPECT_EXIT(FindDownloadRecord("A.ZIP"), testing::ExitedWithCode(5), "");
+  EXPECT_EQ(CatchRunEnd([] { FindDownloadRecord("A.ZIP"); }), 5);
+  EXPECT_TRUE(LogHasRunTimeError(5, "File access denied")) << LogText();
 }
 
 }  // namespace

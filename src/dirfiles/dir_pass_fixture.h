@@ -1,6 +1,5 @@
-// Test support for the directory file pass: a fresh temporary folder per test
-// holding a small board (DIR files and a download database), the fake clock,
-// the in-memory console, and every piece of run state reset around the test.
+// Test support for the directory file pass: the shared scratch fixture holding
+// a small board (DIR files and a download database), with the fake clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/day_time.h"
 #include "bbs/board_layout.h"
 #include "console/console.h"
 #include "base/day_time.h"
@@ -23,53 +23,19 @@
 #include "fileio/dos_file.h"
 #include "host/clock.h"
 #include "host/host_fault.h"
+#include "run/run_state.h"
+#include "support/scratch_test.h"
 
-class DirPassTest : public testing::Test {
+class DirPassTest : public ScratchTest {
  protected:
   void SetUp() override {
-    ResetAll();
+    ScratchTest::SetUp();
     HostUseFakeClock(LocalDateTime{2024, 3, 14, 10, 0, 0, 0});
-    char tmpl[] = "/tmp/quibo-dirpass-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     RunConfig.OutFile = Path("QUIBO.DAT");
     RunConfig.PipeColumn = 32;
     Driver.RunStartSeconds = DaySeconds();
     ConferenceInfo.ConferenceName = "Main Board";
   }
-
-  void TearDown() override {
-    ResetAll();
-    HostUseRealClock();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  static void ResetAll() {
-    HostResetFaults();
-    ResetDirPass();
-    ResetRunState();
-    ResetBoardLayout();
-    ResetFileLayer();
-    ConsoleSetMode(ConsoleMode::kMemory);
-    ResetScreen();
-  }
-
-  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
-
-  void WriteFile(const std::string& rel, const std::string& content) {
-    std::ofstream out(Path(rel), std::ios::binary | std::ios::trunc);
-    out << content;
-    ASSERT_TRUE(out.good()) << rel;
-  }
-
-  std::string ReadFile(const std::string& rel) const {
-    std::ifstream in(Path(rel), std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
 
   // Writes the database file from `records` (in the order given) and sets
   // FilesLeftToMatch to their number, as the driver does at start-up.
@@ -98,15 +64,6 @@ class DirPassTest : public testing::Test {
     if (stat(Path(rel).c_str(), &st) != 0) return 0;
     return st.st_mtime;
   }
-
-  bool LogHas(const std::string& line) const {
-    for (const std::string& l : ConsoleLogLines()) {
-      if (l == line) return true;
-    }
-    return false;
-  }
-
-  std::string root_;
 };
 
 // The default tag line for `count` downloads (PIPE 32).

@@ -7,23 +7,14 @@
 #include <string>
 
 #include "dirfiles/dir_pass_fixture.h"
+#include "support/screen_check.h"
 
 namespace {
 
 // The whole visible state a drawing leaves.
-struct ScreenShot {
-  ScreenState screen;
-  bool operator==(const ScreenShot& other) const {
-    const ScreenState& a = screen;
-    const ScreenState& b = other.screen;
-    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.text_attr == b.text_attr &&
-           a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
-           a.window_left == b.window_left && a.window_top == b.window_top &&
-           a.window_right == b.window_right && a.window_bottom == b.window_bottom;
-  }
-};
-
-ScreenShot Take() { return ScreenShot{Screen()}; }
+ScreenState Take() {
+  return Screen();
+}
 
 struct RedrawCase {
   const char* what;
@@ -46,55 +37,58 @@ TEST_P(StatusRedrawTest, SecondDrawingEqualsAFullDrawing) {
   ConsoleWrite("FIRST.ZIP   12345  01-02-93  A file");
 
   GetParam().between();
-  const ScreenShot before = Take();
+  const ScreenState before = Take();
   ShowDirPassStatus();
-  const ScreenShot redrawn = Take();
+  const ScreenState redrawn = Take();
 
   // The same state drawn in full over the same earlier screen: a screen the
   // status display has not seen, so nothing of its rows can be skipped.
-  g_console_screen = before.screen;
+  g_console_screen = before;
   const std::string path = CurrentDirFile.dir_path;
   CurrentDirFile.dir_path = "C:\\ELSEWHERE\\DIR9";
   ShowDirPassStatus();
-  g_console_screen = before.screen;
+  g_console_screen = before;
   CurrentDirFile.dir_path = path;
   ShowDirPassStatus();
-  EXPECT_TRUE(Take() == redrawn) << GetParam().what;
+  EXPECT_EQ(ScreenDifference(Screen(), redrawn), "") << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusRedrawTest,
-    testing::Values(
-        RedrawCase{"counters and name", [] {
-                     CurrentDirFile.current_name = "SECOND.ARJ";
-                     ++DirPass.FileEntriesUpdated;
-                     ++DirPass.TotalEntriesUpdated;
-                     --DirPass.FilesLeftToMatch;
-                   }},
-        RedrawCase{"a long block wrote over the steady rows",
-                   [] {
-                     for (int row = 5; row <= 23; ++row) {
-                       GoToXY(1, row);
-                       ConsoleWrite(" | line of a long block");
-                     }
-                   }},
-        RedrawCase{"the finished file's action row", [] {
-                     GoToXY(1, 12);
-                     ConsoleWrite("Rewriting: C:\\PCB\\MAIN\\DIR1.$$$");
-                   }},
-        RedrawCase{"next DIR file", [] {
-                     CurrentDirFile.dir_path = "C:\\PCB\\MAIN\\DIR2";
-                     CurrentDirFile.description = "Games";
-                   }},
-        RedrawCase{"next conference", [] { ConferenceInfo.ConferenceName = "Second"; }},
-        RedrawCase{"a description wider than its row",
-                   [] { CurrentDirFile.description = std::string(150, 'd'); }},
-        RedrawCase{"a colour left set", [] { TextColor(0x4E); }},
-        RedrawCase{"a smaller window", [] { SetWindow(1, 10, 80, 20); }},
-        RedrawCase{"more than a minute", [] {
-                     Driver.ElapsedSeconds = 75;
-                     DirPass.ElapsedMinutes = 1.25;
-                   }}),
+    testing::Values(RedrawCase{"counters and name",
+                               [] {
+                                 CurrentDirFile.current_name = "SECOND.ARJ";
+                                 ++DirPass.FileEntriesUpdated;
+                                 ++DirPass.TotalEntriesUpdated;
+                                 --DirPass.FilesLeftToMatch;
+                               }},
+                    RedrawCase{"a long block wrote over the steady rows",
+                               [] {
+                                 for (int row = 5; row <= 23; ++row) {
+                                   GoToXY(1, row);
+                                   ConsoleWrite(" | line of a long block");
+                                 }
+                               }},
+                    RedrawCase{"the finished file's action row",
+                               [] {
+                                 GoToXY(1, 12);
+                                 ConsoleWrite("Rewriting: C:\\PCB\\MAIN\\DIR1.$$$");
+                               }},
+                    RedrawCase{"next DIR file",
+                               [] {
+                                 CurrentDirFile.dir_path = "C:\\PCB\\MAIN\\DIR2";
+                                 CurrentDirFile.description = "Games";
+                               }},
+                    RedrawCase{"next conference", [] { ConferenceInfo.ConferenceName = "Second"; }},
+                    RedrawCase{"a description wider than its row",
+                               [] { CurrentDirFile.description = std::string(150, 'd'); }},
+                    RedrawCase{"a colour left set", [] { TextColor(0x4E); }},
+                    RedrawCase{"a smaller window", [] { SetWindow(1, 10, 80, 20); }},
+                    RedrawCase{"more than a minute",
+                               [] {
+                                 Driver.ElapsedSeconds = 75;
+                                 DirPass.ElapsedMinutes = 1.25;
+                               }}),
     [](const testing::TestParamInfo<RedrawCase>& param) {
       std::string name;
       for (const char* c = param.param.what; *c != '\0'; ++c) {

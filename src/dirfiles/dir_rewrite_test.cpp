@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "app/run_summary.h"
 #include "base/text.h"
+#include "console/console.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/dir_pass_fixture.h"
 #include "dirfiles/finish_dir_file.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -470,7 +472,8 @@ TEST_F(DirPassTest, EscBeforeADirFileEndsWith85) {
   WriteFile("DIR1", "A.ZIP 1\r\n");
   ListDir("DIR1");
   PushKey(27);
-  EXPECT_EXIT(RewriteDirFiles(), testing::ExitedWithCode(85), "");
+  EXPECT_EQ(CatchRunEnd(RewriteDirFiles), 85);
+  EXPECT_TRUE(LogHas("Program Ended abnormally... Error code 85 returned.")) << LogText();
   EXPECT_EQ(ReadFile("DIR1"), "A.ZIP 1\r\n");
   EXPECT_FALSE(Exists("DIR1.$$$"));
 }
@@ -481,7 +484,8 @@ TEST_F(DirPassTest, EscBeforeABlockEndsWith82AndDeletesTheWorkFile) {
   ListDir("DIR1");
   PushKey('x');  // taken and dropped before the DIR file
   PushKey(27);
-  EXPECT_EXIT(RewriteDirFiles(), testing::ExitedWithCode(82), "");
+  EXPECT_EQ(CatchRunEnd(RewriteDirFiles), 82);
+  EXPECT_TRUE(LogHas("Program Ended abnormally... Error code 82 returned.")) << LogText();
   EXPECT_EQ(ReadFile("DIR1"), "HEAD\r\nA.ZIP 1\r\n");
   EXPECT_FALSE(Exists("DIR1.$$$"));
 }
@@ -501,7 +505,9 @@ TEST_F(DirPassTest, MissingDirFileEndsWith83AndLeavesTheEmptyWorkFile) {
   WriteFile("DIR1", "X.ZIP 1\r\n");
   ListDir("DIR1");
   ListDir("NODIR");
-  EXPECT_EXIT(RewriteDirFiles(), testing::ExitedWithCode(83), "");
+  EXPECT_EQ(CatchRunEnd(RewriteDirFiles), 83);
+  EXPECT_TRUE(LogHas("Program Ended abnormally... Error code 83 returned.")) << LogText();
+  EXPECT_EQ(ReadFile("DIR1"), "X.ZIP 1\r\n");  // the first DIR file had nothing to tag
   EXPECT_EQ(ReadFile("NODIR.$$$"), "");
 }
 
@@ -510,7 +516,8 @@ TEST_F(DirPassTest, WorkFileNotCreatedEndsWith84) {
   WriteFile("DIR1", "A.ZIP 1\r\n");
   ListDir("DIR1");
   HostFailNth(HostOp::kCreate, 1, 5);
-  EXPECT_EXIT(RewriteDirFiles(), testing::ExitedWithCode(84), "");
+  EXPECT_EQ(CatchRunEnd(RewriteDirFiles), 84);
+  EXPECT_TRUE(LogHas("Program Ended abnormally... Error code 84 returned.")) << LogText();
   EXPECT_EQ(ReadFile("DIR1"), "A.ZIP 1\r\n");
   EXPECT_FALSE(Exists("DIR1.$$$"));
 }

@@ -6,10 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "console/console.h"
 #include "base/text.h"
+#include "console/console.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/dir_pass_fixture.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -94,7 +96,8 @@ TEST_F(FinishTest, NothingTaggedDeletesTheWorkFile) {
 TEST_F(FinishTest, OtherBackupsValueStopsWithError5AndKeepsBothFiles) {
   RunConfig.Backups = "Y";
   Board();
-  EXPECT_EXIT(RewriteDirFiles(), testing::ExitedWithCode(5), "");
+  EXPECT_EQ(CatchRunEnd(RewriteDirFiles), 5);
+  EXPECT_TRUE(LogHasRunTimeError(5, "File access denied")) << LogText();
   EXPECT_EQ(ReadFile("DIR1"), kOld);
   EXPECT_EQ(ReadFile("DIR1.$$$"), kNew);
   EXPECT_FALSE(Exists("DIR1.BAK"));
@@ -113,7 +116,8 @@ TEST_P(ReplaceFailTest, FailedStepStopsWithItsErrorAndLosesNothing) {
   RunConfig.Backups = c.backups;
   Board();
   HostFailNth(c.op, 1, 5);
-  EXPECT_EXIT(RewriteDirFiles(), testing::ExitedWithCode(5), "") << c.what;
+  EXPECT_EQ(CatchRunEnd(RewriteDirFiles), 5) << c.what;
+  EXPECT_TRUE(LogHasRunTimeError(5, "File access denied")) << c.what << "\n" << LogText();
   EXPECT_EQ(ReadFile("DIR1"), kOld) << c.what;
   EXPECT_EQ(ReadFile("DIR1.$$$"), kNew) << c.what;
 }

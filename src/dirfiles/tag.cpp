@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/letters.h"
 #include "base/numbers.h"
 #include "run/run_state.h"
 #include "base/text.h"
@@ -98,10 +97,6 @@ void BuildDownloadTag(uint16_t count, std::string_view last_date, std::string_vi
     line->append(text);
   }
   if (line->size() > kTagLineLimit) line->resize(kTagLineLimit);
-}
-
-bool IsTagLine(std::string_view line, std::string_view tag_line) {
-  return MatchRatio(line, tag_line) <= 0;
 }
 
 TagMatcher MakeTagMatcher(std::string_view tag_line) {

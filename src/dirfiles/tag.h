@@ -41,11 +41,6 @@ std::string BuildDownloadTag(uint16_t count, std::string_view last_date,
 void BuildDownloadTag(uint16_t count, std::string_view last_date, std::string_view last_time,
                       std::string* line);
 
-// True when `line` is a tag line for `tag_line`: the line has at least one
-// letter and all of its letters occur in the tag line (MatchRatio of the line
-// against the tag line is not above 0). Lines of any length.
-bool IsTagLine(std::string_view line, std::string_view tag_line);
-
 // The letters of one tag line, worked out once so that every line of every
 // matched block can be tested without folding the tag line again.
 struct TagMatcher {
@@ -55,8 +50,10 @@ struct TagMatcher {
 // The matcher for `tag_line`.
 TagMatcher MakeTagMatcher(std::string_view tag_line);
 
-// The same answer as IsTagLine(line, tag_line) for the tag line the matcher
-// was made from; stops soon after the first letter the tag line lacks.
+// True when `line` is a tag line for the tag line the matcher was made from:
+// the line has at least one letter (after code-page-437 folding) and all of
+// its letters occur in the tag line. Lines of any length; stops soon after
+// the first letter the tag line lacks.
 bool IsTagLine(const TagMatcher& matcher, std::string_view line);
 
 // Applies the tag to one matched block: every continuation line that is a

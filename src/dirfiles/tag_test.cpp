@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/run_state.h"
+#include "support/tag_reference.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "fileio/fileio_test_util.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -89,10 +91,12 @@ TEST_F(FileInfoTest, MakeBackupRenamesOverAnOldBackup) {
 }
 
 TEST_F(FileInfoTest, MakeBackupStopsWhenTheRenameFails) {
-  EXPECT_EXIT(MakeBackup(Path("MISSING")), testing::ExitedWithCode(2), "");
+  EXPECT_EQ(CatchRunEnd([&] { MakeBackup(Path("MISSING")); }), 2);
+  EXPECT_TRUE(LogHasRunTimeError(2, "File not found")) << LogText();
   std::filesystem::create_directory(Path("DIR3.BAK"));  // cannot be deleted as a file
   WriteFile("DIR3", "three");
-  EXPECT_EXIT(MakeBackup(Path("DIR3")), testing::ExitedWithCode(5), "");
+  EXPECT_EQ(CatchRunEnd([&] { MakeBackup(Path("DIR3")); }), 5);
+  EXPECT_TRUE(LogHasRunTimeError(5, "File access denied")) << LogText();
   EXPECT_EQ(ReadFile("DIR3"), "three");
 }
 

@@ -7,6 +7,8 @@
 #include "fileio/fileio_test_util.h"
 #include "host/host_fault.h"
 #include "host/host_file.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -106,15 +108,19 @@ TEST_F(RecordFileTest, ReadManyReadsEveryRecordOrGivesTheCode) {
 
 TEST_F(RecordFileTest, StoppingFormsEndWithTheErrorAsExitCode) {
   RecordFile file;
-  EXPECT_EXIT(RecordFileOpen(&file, Path("NONE.DAT"), 43), testing::ExitedWithCode(2), "");
-  EXPECT_EXIT(RecordFileOpen(&file, Path("NODIR/NONE.DAT"), 96), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(CatchRunEnd([&] { RecordFileOpen(&file, Path("NONE.DAT"), 43); }), 2);
+  EXPECT_TRUE(LogHasRunTimeError(2, "File not found")) << LogText();
+  EXPECT_EQ(CatchRunEnd([&] { RecordFileOpen(&file, Path("NODIR/NONE.DAT"), 96); }), 3);
+  EXPECT_TRUE(LogHasRunTimeError(3, "Path not found")) << LogText();
   WriteFile("SHORT.DAT", "abc");
   RecordFileOpen(&file, Path("SHORT.DAT"), 43);
   char record[43];
-  EXPECT_EXIT(RecordFileRead(&file, record), testing::ExitedWithCode(100), "");
+  EXPECT_EQ(CatchRunEnd([&] { RecordFileRead(&file, record); }), 100);
+  EXPECT_TRUE(LogHasRunTimeError(100, "Disk read error")) << LogText();
   EXPECT_EQ(RecordFileSize(&file), 0);
   RecordFileClose(&file);
-  EXPECT_EXIT(RecordFileClose(&file), testing::ExitedWithCode(103), "");
+  EXPECT_EQ(CatchRunEnd([&] { RecordFileClose(&file); }), 103);
+  EXPECT_TRUE(LogHasRunTimeError(103, "File not open")) << LogText();
 }
 
 }  // namespace

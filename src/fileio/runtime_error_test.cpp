@@ -5,6 +5,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/log_check.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -66,10 +68,34 @@ TEST(RunTimeErrorTest, ExitCodeIsNeverZeroForAnError) {
   for (const Case& c : cases) EXPECT_EQ(RunTimeExitCode(c.code), c.exit_code) << c.code;
 }
 
+TEST(RunTimeErrorTest, ReportsTheBoxThenEndsWithTheExitCode) {
+  const struct {
+    int code;
+    int exit_code;
+    const char* heading;
+  } cases[] = {
+      {2, 2, "Runtime error   2 at location "},
+      {65535, 255, "Runtime error 65535 at location "},
+      {512, 255, "Runtime error 512 at location "},
+  };
+  for (const auto& c : cases) {
+    ResetScreen();
+    EXPECT_EQ(CatchRunEnd([&] { RunTimeError(c.code); }), c.exit_code) << c.code;
+    EXPECT_TRUE(LogMentions(c.heading)) << c.code << "\n" << LogText();
+  }
+  ResetScreen();
+}
+
+// The real end of the process: the report reaches the output before the
+// process exits with the code.
 TEST(RunTimeErrorDeathTest, EndsTheProcessWithTheExitCode) {
-  EXPECT_EXIT(RunTimeError(2), testing::ExitedWithCode(2), "");
-  EXPECT_EXIT(RunTimeError(65535), testing::ExitedWithCode(255), "");
-  EXPECT_EXIT(RunTimeError(512), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(
+      {
+        ConsoleSetMode(ConsoleMode::kPlain);
+        ConsoleSetOutput(stderr);
+        RunTimeError(2);
+      },
+      testing::ExitedWithCode(2), "Runtime error   2 at location [0-9A-F]{4}:[0-9A-F]{4}");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -318,12 +319,18 @@ int AppendPastSizeLimit(const std::string& path) {
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 12;
   TextWriteLine(&file, "LOST!!");
   TextFlush(&file);
-  return file.write_failed ? 0 : 1;
+  if (!file.write_failed) return 1;
+  limit.rlim_cur = limit.rlim_max;  // room again for the report
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 13;
+  std::fprintf(stderr, "the append was noted as failed\n");
+  return 0;
 }
 
+// A forked child, as the file-size limit holds for the whole process.
 TEST_F(TextFileTest, AnAppendedLineThatDoesNotFitLeavesNoPiece) {
   WriteFile("CALLER", "OLD\r\n");
-  EXPECT_EXIT(std::_Exit(AppendPastSizeLimit(Path("CALLER"))), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(AppendPastSizeLimit(Path("CALLER"))), testing::ExitedWithCode(0),
+              "the append was noted as failed");
   EXPECT_EQ(ReadFile("CALLER"), "OLD\r\n");
 }
 

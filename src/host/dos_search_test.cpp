@@ -29,26 +29,26 @@ class DosSearchTest : public HostScratchTest {
     setenv("TZ", "UTC0", 1);
     tzset();
 
-    Mkdir("c");
-    Mkdir("c/Files");
-    Write("c/Files/dir1.txt", "1");
-    Write("c/Files/Dir2.TXT", "22");
-    Write("c/Files/readme", "333");
-    Write("c/Files/x.tx", "");
-    Write("c/Files/DATA.$$$", "");
-    Write("c/Files/ro.dat", "ro");
+    MakeFolder("c");
+    MakeFolder("c/Files");
+    WriteFile("c/Files/dir1.txt", "1");
+    WriteFile("c/Files/Dir2.TXT", "22");
+    WriteFile("c/Files/readme", "333");
+    WriteFile("c/Files/x.tx", "");
+    WriteFile("c/Files/DATA.$$$", "");
+    WriteFile("c/Files/ro.dat", "ro");
     ASSERT_EQ(chmod(Path("c/Files/ro.dat").c_str(), 0444), 0);
-    Write("c/Files/quibo.conf", "conf");
-    Write("c/Files/long_name_file.txt", "long");
-    Write("c/Files/.hidden", "h");
-    Write("c/Files/a b.txt", "ab");
-    Mkdir("c/Files/Sub");
+    WriteFile("c/Files/quibo.conf", "conf");
+    WriteFile("c/Files/long_name_file.txt", "long");
+    WriteFile("c/Files/.hidden", "h");
+    WriteFile("c/Files/a b.txt", "ab");
+    MakeFolder("c/Files/Sub");
     ASSERT_EQ(symlink("missing", Path("c/Files/nofile.txt").c_str()), 0);
-    Mkdir("c/Dup");
-    Write("c/Dup/a.txt", "1");
-    Write("c/Dup/A.TXT", "22");
-    Write("c/Dup/b.TXT", "333");
-    Write("c/Dup/B.txt", "4444");
+    MakeFolder("c/Dup");
+    WriteFile("c/Dup/a.txt", "1");
+    WriteFile("c/Dup/A.TXT", "22");
+    WriteFile("c/Dup/b.TXT", "333");
+    WriteFile("c/Dup/B.txt", "4444");
     MapDrive('C', "c");
   }
 
@@ -313,7 +313,7 @@ TEST_F(DosSearchTest, ListedFileGoneHasNoDate) {
   uint16_t date = 0, time = 0;
   ASSERT_EQ(unlink(Path("c/Files/dir1.txt").c_str()), 0);
   EXPECT_FALSE(HostListedFileTime(-1, listing.folder, "dir1.txt", &date, &time));
-  Mkdir("c/Files/dir1.txt");
+  MakeFolder("c/Files/dir1.txt");
   EXPECT_FALSE(HostListedFileTime(-1, listing.folder, "dir1.txt", &date, &time));
   EXPECT_TRUE(HostListedFileTime(-1, listing.folder, "Dir2.TXT", &date, &time));
 }

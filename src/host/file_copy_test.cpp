@@ -17,7 +17,7 @@ TEST_F(FileCopyTest, CopiesBytesModeAndDate) {
   // Every byte value, and more than one buffer's worth.
   std::string content;
   for (int i = 0; i < 200000; ++i) content += static_cast<char>((i * 7 + i / 256) & 0xFF);
-  Write("src.dat", content);
+  WriteFile("src.dat", content);
   ASSERT_EQ(chmod(Path("src.dat").c_str(), 0640), 0);
   const struct timespec times[2] = {{700669806, 0}, {700669806, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, Path("src.dat").c_str(), times, 0), 0);
@@ -26,7 +26,7 @@ TEST_F(FileCopyTest, CopiesBytesModeAndDate) {
   const int rc = CopyFileSynced(Path("src.dat"), Path("dst.dat"));
   umask(old_mask);
   ASSERT_EQ(rc, kDosOk);
-  EXPECT_EQ(Read("dst.dat"), content);
+  EXPECT_EQ(ReadFile("dst.dat"), content);
   struct stat st;
   ASSERT_EQ(stat(Path("dst.dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -34,9 +34,9 @@ TEST_F(FileCopyTest, CopiesBytesModeAndDate) {
 }
 
 TEST_F(FileCopyTest, FailuresLeaveNothingBehind) {
-  Write("src.dat", "abc");
-  Write("taken.dat", "keep");
-  Mkdir("folder");
+  WriteFile("src.dat", "abc");
+  WriteFile("taken.dat", "keep");
+  MakeFolder("folder");
   struct Case {
     const char* from;
     const char* to;
@@ -51,7 +51,7 @@ TEST_F(FileCopyTest, FailuresLeaveNothingBehind) {
   for (const Case& c : cases) {
     EXPECT_EQ(CopyFileSynced(Path(c.from), Path(c.to)), c.want) << c.from;
   }
-  EXPECT_EQ(Read("taken.dat"), "keep");
+  EXPECT_EQ(ReadFile("taken.dat"), "keep");
   EXPECT_FALSE(Exists("new1.dat"));
   EXPECT_FALSE(Exists("new2.dat"));
 }

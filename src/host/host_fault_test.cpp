@@ -66,7 +66,7 @@ TEST_F(HostFaultTest, ReArmingReplacesAndResetDisarms) {
 class HostFaultFileTest : public HostScratchTest {};
 
 TEST_F(HostFaultFileTest, OperationsAnswerTheArmedError) {
-  Write("a.txt", "abc");
+  WriteFile("a.txt", "abc");
   int h = 7;
   HostFailNth(HostOp::kOpen, 1, kDosAccessDenied);
   EXPECT_EQ(HostOpen(Path("a.txt"), 0, &h), kDosAccessDenied);
@@ -88,7 +88,7 @@ TEST_F(HostFaultFileTest, OperationsAnswerTheArmedError) {
   EXPECT_EQ(HostWrite(h, "xyz", 3, &written), kDosBadHandle);
   EXPECT_EQ(written, 0);
   EXPECT_EQ(HostClose(h), kDosOk);
-  EXPECT_EQ(Read("a.txt"), "abc");  // the failed write stored nothing
+  EXPECT_EQ(ReadFile("a.txt"), "abc");  // the failed write stored nothing
 }
 
 TEST_F(HostFaultFileTest, DiskFullWritesStoreNothingFromTheNthWriteOn) {
@@ -104,7 +104,7 @@ TEST_F(HostFaultFileTest, DiskFullWritesStoreNothingFromTheNthWriteOn) {
   EXPECT_EQ(HostWrite(h, "gh", 2, &written), kDosOk);
   EXPECT_EQ(written, 0);
   EXPECT_EQ(HostClose(h), kDosOk);
-  EXPECT_EQ(Read("out.dat"), "abcd");
+  EXPECT_EQ(ReadFile("out.dat"), "abcd");
 }
 
 }  // namespace

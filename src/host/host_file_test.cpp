@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,9 +19,9 @@ class HostFileTest : public HostScratchTest {
  protected:
   void SetUp() override {
     HostScratchTest::SetUp();
-    Mkdir("c");
-    Mkdir("c/Files");
-    Write("c/Files/data.txt", "0123456789");
+    MakeFolder("c");
+    MakeFolder("c/Files");
+    WriteFile("c/Files/data.txt", "0123456789");
     MapDrive('C', "c");
   }
 
@@ -61,7 +62,7 @@ TEST_F(HostFileTest, AccessCodesDecideWhatAHandleMayDo) {
     EXPECT_EQ(written, c.can_write ? 1 : 0);
     EXPECT_EQ(HostClose(h), kDosOk);
   }
-  EXPECT_EQ(Read("c/Files/data.txt"), "W12W456789");
+  EXPECT_EQ(ReadFile("c/Files/data.txt"), "W12W456789");
 }
 
 TEST_F(HostFileTest, OpenFailuresGiveDosErrors) {
@@ -98,14 +99,14 @@ TEST_F(HostFileTest, CreateMakesOrEmptiesTheFileItResolvesTo) {
   ASSERT_EQ(HostSeek(h, 0, 0, &pos), kDosOk);
   EXPECT_EQ(ReadText(h, 10), "new");  // created for reading too
   ASSERT_EQ(HostClose(h), kDosOk);
-  EXPECT_EQ(Read("c/Files/data.txt"), "new");
+  EXPECT_EQ(ReadFile("c/Files/data.txt"), "new");
   EXPECT_FALSE(Exists("c/Files/DATA.TXT"));
 
   // A new file keeps the spelling it was given.
   ASSERT_EQ(HostCreate("C:\\FILES\\Fresh.Dat", &h), kDosOk);
   ASSERT_EQ(HostClose(h), kDosOk);
   EXPECT_TRUE(Exists("c/Files/Fresh.Dat"));
-  EXPECT_EQ(Read("c/Files/Fresh.Dat"), "");
+  EXPECT_EQ(ReadFile("c/Files/Fresh.Dat"), "");
 
   EXPECT_EQ(HostCreate("C:\\NOPE\\X.DAT", &h), kDosPathNotFound);
   EXPECT_EQ(h, -1);
@@ -201,12 +202,16 @@ int WriteUnderSizeLimit(const std::string& name) {
   if (HostWrite(h, "ghij", 4, &written) != kDosOk) return 3;
   if (written != 0) return 4;
   HostClose(h);
+  limit.rlim_cur = limit.rlim_max;  // room again for the report
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 13;
+  std::fprintf(stderr, "10 of 16 bytes stored, then 0 of 4, no error\n");
   return 0;
 }
 
+// A forked child, as the file-size limit holds for the whole process.
 TEST_F(HostFileTest, AFileSizeLimitIsAFullDisk) {
   EXPECT_EXIT(std::_Exit(WriteUnderSizeLimit("C:\\FILES\\LIMITED.TXT")), testing::ExitedWithCode(0),
-              "");
+              "10 of 16 bytes stored, then 0 of 4, no error");
 }
 
 TEST_F(HostFileTest, AppendAtEndNeverWritesOverLinesOthersAppended) {
@@ -222,12 +227,12 @@ TEST_F(HostFileTest, AppendAtEndNeverWritesOverLinesOthersAppended) {
   int32_t written = 0;
   ASSERT_EQ(HostWrite(other, "OTHER", 5, &written), kDosOk);
   ASSERT_EQ(HostWrite(ours, "ours", 4, &written), kDosOk);
-  EXPECT_EQ(Read("c/Files/data.txt"), "0123456789OTHERours");
+  EXPECT_EQ(ReadFile("c/Files/data.txt"), "0123456789OTHERours");
   // Seeking still moves the pointer for reading; writes stay at the end.
   ASSERT_EQ(HostSeek(ours, 2, 0, &position), kDosOk);
   EXPECT_EQ(ReadText(ours, 3), "234");
   ASSERT_EQ(HostWrite(ours, "!", 1, &written), kDosOk);
-  EXPECT_EQ(Read("c/Files/data.txt"), "0123456789OTHERours!");
+  EXPECT_EQ(ReadFile("c/Files/data.txt"), "0123456789OTHERours!");
   HostFailNth(HostOp::kSeek, 1, kDosAccessDenied);
   EXPECT_EQ(HostAppendAtEnd(ours), kDosAccessDenied);
   EXPECT_EQ(HostAppendAtEnd(-1), kDosBadHandle);
@@ -240,15 +245,15 @@ TEST_F(HostFileTest, SyncAndTruncateWorkOnTheHandle) {
   ASSERT_EQ(HostOpen("C:\\FILES\\DATA.TXT", 2, &h), kDosOk);
   EXPECT_EQ(HostTruncate(h, 4), kDosOk);
   EXPECT_EQ(HostSync(h), kDosOk);
-  EXPECT_EQ(Read("c/Files/data.txt"), "0123");
+  EXPECT_EQ(ReadFile("c/Files/data.txt"), "0123");
   EXPECT_EQ(HostTruncate(h, 6), kDosOk);  // growing fills with zero bytes
-  EXPECT_EQ(Read("c/Files/data.txt"), std::string("0123\0\0", 6));
+  EXPECT_EQ(ReadFile("c/Files/data.txt"), std::string("0123\0\0", 6));
   EXPECT_EQ(HostTruncate(h, -1), kDosAccessDenied);
   HostFailNth(HostOp::kSync, 1, kDosAccessDenied);
   EXPECT_EQ(HostSync(h), kDosAccessDenied);
   HostFailNth(HostOp::kTruncate, 1, kDosAccessDenied);
   EXPECT_EQ(HostTruncate(h, 0), kDosAccessDenied);
-  EXPECT_EQ(Read("c/Files/data.txt").size(), 6u);
+  EXPECT_EQ(ReadFile("c/Files/data.txt").size(), 6u);
   EXPECT_EQ(HostClose(h), kDosOk);
 }
 

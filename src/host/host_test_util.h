@@ -1,8 +1,8 @@
-// Test fixture for the host layer: a fresh temporary folder per test, drive
-// mappings that are undone afterwards, and the fault seam reset around it.
+// Test fixture for the host layer: the shared scratch fixture, plus drive
+// mappings and environment variables that are undone afterwards, and the
+// current directory put back.
 #pragma once
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,18 +14,12 @@
 #include <vector>
 
 #include "host/host_fault.h"
+#include "support/scratch_test.h"
 
-class HostScratchTest : public ::testing::Test {
+class HostScratchTest : public ScratchTest {
  protected:
   void SetUp() override {
-    HostResetFaults();
-    char tmpl[] = "/tmp/quibo-host-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    // The real path, so that it matches what getcwd reports.
-    char* real = realpath(tmpl, nullptr);
-    ASSERT_NE(real, nullptr);
-    root_ = real;
-    free(real);
+    ScratchTest::SetUp();
     char* cwd = getcwd(nullptr, 0);
     ASSERT_NE(cwd, nullptr);
     saved_cwd_ = cwd;
@@ -33,7 +27,6 @@ class HostScratchTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    HostResetFaults();
     for (auto it = saved_env_.rbegin(); it != saved_env_.rend(); ++it) {
       if (it->second.first) {
         setenv(it->first.c_str(), it->second.second.c_str(), 1);
@@ -42,37 +35,7 @@ class HostScratchTest : public ::testing::Test {
       }
     }
     EXPECT_EQ(chdir(saved_cwd_.c_str()), 0);
-    nftw(root_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-
-  // Full path of `rel` inside the scratch folder.
-  std::string Path(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }
-
-  void Write(const std::string& rel, const std::string& content) {
-    FILE* f = fopen(Path(rel).c_str(), "wb");
-    ASSERT_NE(f, nullptr) << rel;
-    if (!content.empty()) {
-      ASSERT_EQ(fwrite(content.data(), 1, content.size(), f), content.size());
-    }
-    ASSERT_EQ(fclose(f), 0);
-  }
-
-  std::string Read(const std::string& rel) const {
-    std::string out;
-    FILE* f = fopen(Path(rel).c_str(), "rb");
-    if (f == nullptr) return "<missing>";
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-    return out;
-  }
-
-  void Mkdir(const std::string& rel) { ASSERT_EQ(mkdir(Path(rel).c_str(), 0777), 0) << rel; }
-
-  bool Exists(const std::string& rel) const {
-    struct stat st;
-    return lstat(Path(rel).c_str(), &st) == 0;
+    ScratchTest::TearDown();
   }
 
   // Sets an environment variable for this test only.
@@ -89,19 +52,7 @@ class HostScratchTest : public ::testing::Test {
     SetEnv(std::string("QUIBO_DRIVE_") + letter, Path(rel));
   }
 
-  std::string root_;
-
  private:
-  // Removes one entry of the scratch tree (contents before their folder).
-  static int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
-    if (type == FTW_DP) {
-      rmdir(path);
-    } else {
-      unlink(path);
-    }
-    return 0;
-  }
-
   void Remember(const std::string& var) {
     for (const auto& e : saved_env_) {
       if (e.first == var) return;

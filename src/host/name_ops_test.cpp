@@ -14,11 +14,11 @@ class NameOpsTest : public HostScratchTest {
  protected:
   void SetUp() override {
     HostScratchTest::SetUp();
-    Mkdir("c");
-    Mkdir("c/Files");
-    Mkdir("c/Files/Sub");
-    Write("c/Files/dir1.txt", "old");
-    Write("c/Files/other.txt", "other");
+    MakeFolder("c");
+    MakeFolder("c/Files");
+    MakeFolder("c/Files/Sub");
+    WriteFile("c/Files/dir1.txt", "old");
+    WriteFile("c/Files/other.txt", "other");
     MapDrive('C', "c");
   }
 
@@ -49,7 +49,7 @@ TEST_F(NameOpsTest, DeleteRemovesFilesOnly) {
     }
   }
   EXPECT_TRUE(Exists("c/Files/Sub"));
-  EXPECT_EQ(Read("c/Files/other.txt"), "other");
+  EXPECT_EQ(ReadFile("c/Files/other.txt"), "other");
   HostFailNth(HostOp::kDelete, 1, kDosAccessDenied);
   EXPECT_EQ(HostDelete("C:\\FILES\\OTHER.TXT"), kDosAccessDenied);
   EXPECT_TRUE(Exists("c/Files/other.txt"));
@@ -71,14 +71,14 @@ TEST_F(NameOpsTest, RenameNeverReplacesAFile) {
       {"C:\\NOPE\\DIR1.TXT", "C:\\FILES\\NEW.TXT", kDosPathNotFound},
   };
   for (const Case& c : cases) EXPECT_EQ(HostRename(c.from, c.to), c.want) << c.from << c.to;
-  EXPECT_EQ(Read("c/Files/dir1.txt"), "old");
-  EXPECT_EQ(Read("c/Files/other.txt"), "other");
+  EXPECT_EQ(ReadFile("c/Files/dir1.txt"), "old");
+  EXPECT_EQ(ReadFile("c/Files/other.txt"), "other");
 
   // A successful rename: the source is found in any case, the new name is
   // spelled as given.
   EXPECT_EQ(HostRename("c:\\files\\DIR1.TXT", "C:\\FILES\\Dir1.Bak"), kDosOk);
   EXPECT_FALSE(Exists("c/Files/dir1.txt"));
-  EXPECT_EQ(Read("c/Files/Dir1.Bak"), "old");
+  EXPECT_EQ(ReadFile("c/Files/Dir1.Bak"), "old");
   // Folders rename too, as under DOS 3 and later.
   EXPECT_EQ(HostRename("C:\\FILES\\SUB", "C:\\FILES\\SUB2"), kDosOk);
   EXPECT_TRUE(Exists("c/Files/SUB2"));
@@ -89,35 +89,35 @@ TEST_F(NameOpsTest, RenameNeverReplacesAFile) {
 }
 
 TEST_F(NameOpsTest, ReplaceTakesTheOldFilesNameAndMode) {
-  Write("c/Files/DIR1.TXT.$$$", "new");
+  WriteFile("c/Files/DIR1.TXT.$$$", "new");
   ASSERT_EQ(chmod(Path("c/Files/dir1.txt").c_str(), 0640), 0);
   ASSERT_EQ(chmod(Path("c/Files/DIR1.TXT.$$$").c_str(), 0600), 0);
   // The target is named in another case: the old file keeps its spelling.
   EXPECT_EQ(HostReplace("C:\\FILES\\DIR1.TXT.$$$", "C:\\FILES\\DIR1.TXT"), kDosOk);
-  EXPECT_EQ(Read("c/Files/dir1.txt"), "new");
+  EXPECT_EQ(ReadFile("c/Files/dir1.txt"), "new");
   EXPECT_FALSE(Exists("c/Files/DIR1.TXT"));
   EXPECT_FALSE(Exists("c/Files/DIR1.TXT.$$$"));
   EXPECT_EQ(Stat("c/Files/dir1.txt").st_mode & 07777, 0640u);
 
   // With no old file it is a plain rename.
-  Write("c/Files/work.$$$", "w");
+  WriteFile("c/Files/work.$$$", "w");
   EXPECT_EQ(HostReplace("C:\\FILES\\WORK.$$$", "C:\\FILES\\Fresh.Txt"), kDosOk);
-  EXPECT_EQ(Read("c/Files/Fresh.Txt"), "w");
+  EXPECT_EQ(ReadFile("c/Files/Fresh.Txt"), "w");
 
   EXPECT_EQ(HostReplace("C:\\FILES\\MISSING.$$$", "C:\\FILES\\OTHER.TXT"), kDosFileNotFound);
-  Write("c/Files/x.$$$", "x");
+  WriteFile("c/Files/x.$$$", "x");
   EXPECT_EQ(HostReplace("C:\\FILES\\X.$$$", "C:\\FILES\\SUB"), kDosAccessDenied);
   EXPECT_EQ(HostReplace("C:\\FILES\\X.$$$", "C:\\NOPE\\OTHER.TXT"), kDosPathNotFound);
   HostFailNth(HostOp::kReplace, 1, kDosAccessDenied);
   EXPECT_EQ(HostReplace("C:\\FILES\\X.$$$", "C:\\FILES\\OTHER.TXT"), kDosAccessDenied);
-  EXPECT_EQ(Read("c/Files/other.txt"), "other");
-  EXPECT_EQ(Read("c/Files/x.$$$"), "x");
+  EXPECT_EQ(ReadFile("c/Files/other.txt"), "other");
+  EXPECT_EQ(ReadFile("c/Files/x.$$$"), "x");
 }
 
 TEST_F(NameOpsTest, ReplaceTakesTheOldFilesOwnerWhereAllowed) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
   ASSERT_EQ(chown(Path("c/Files/dir1.txt").c_str(), 1234, 5678), 0);
-  Write("c/Files/work.$$$", "new");
+  WriteFile("c/Files/work.$$$", "new");
   EXPECT_EQ(HostReplace("C:\\FILES\\WORK.$$$", "C:\\FILES\\DIR1.TXT"), kDosOk);
   const struct stat st = Stat("c/Files/dir1.txt");
   EXPECT_EQ(st.st_uid, 1234u);
@@ -138,7 +138,7 @@ TEST_F(NameOpsTest, TakeFolderOwnerGivesAFileItsFoldersOwner) {
   EXPECT_EQ(Stat("c/Files/other.txt").st_uid, geteuid());
   // A file at the drive's root takes the root folder's owner.
   ASSERT_EQ(chown(Path("c").c_str(), 1234, 5678), 0);
-  Write("c/top.txt", "t");
+  WriteFile("c/top.txt", "t");
   EXPECT_EQ(HostTakeFolderOwner("C:\\TOP.TXT"), kDosOk);
   EXPECT_EQ(Stat("c/top.txt").st_uid, 1234u);
   EXPECT_EQ(Stat("c/top.txt").st_gid, 5678u);
@@ -161,12 +161,12 @@ TEST_F(NameOpsTest, TakeFolderOwnerLeavesEverythingElseAlone) {
   }
   ASSERT_EQ(symlink("other.txt", Path("c/Files/link.txt").c_str()), 0);
   EXPECT_NE(HostTakeFolderOwner("C:\\FILES\\LINK.TXT"), kDosOk);
-  EXPECT_EQ(Read("c/Files/other.txt"), "other");
+  EXPECT_EQ(ReadFile("c/Files/other.txt"), "other");
 }
 
 TEST_F(NameOpsTest, LinkOrCopyMakesASecondName) {
   EXPECT_EQ(HostLinkOrCopy("C:\\FILES\\DIR1.TXT", "C:\\FILES\\DIR1.BAK"), kDosOk);
-  EXPECT_EQ(Read("c/Files/DIR1.BAK"), "old");
+  EXPECT_EQ(ReadFile("c/Files/DIR1.BAK"), "old");
   EXPECT_EQ(Stat("c/Files/DIR1.BAK").st_ino, Stat("c/Files/dir1.txt").st_ino);
 
   struct Case {
@@ -182,7 +182,7 @@ TEST_F(NameOpsTest, LinkOrCopyMakesASecondName) {
       {"C:\\FILES\\DIR1.TXT", "C:\\NOPE\\NEW.TXT", kDosPathNotFound},
   };
   for (const Case& c : cases) EXPECT_EQ(HostLinkOrCopy(c.from, c.to), c.want) << c.from << c.to;
-  EXPECT_EQ(Read("c/Files/other.txt"), "other");
+  EXPECT_EQ(ReadFile("c/Files/other.txt"), "other");
   EXPECT_FALSE(Exists("c/Files/NEW.TXT"));
   HostFailNth(HostOp::kLink, 1, kDosAccessDenied);
   EXPECT_EQ(HostLinkOrCopy("C:\\FILES\\DIR1.TXT", "C:\\FILES\\DIR1.OLD"), kDosAccessDenied);

@@ -17,14 +17,14 @@ class PathResolveTest : public HostScratchTest {
  protected:
   void SetUp() override {
     HostScratchTest::SetUp();
-    Mkdir("c");
-    Mkdir("c/Files");
-    Write("c/Files/dir1.txt", "1");
-    Mkdir("c/Mixed");
-    Write("c/Mixed/ReadMe.Txt", "m");
-    Write("c/Mixed/readme.txt", "l");
-    Mkdir("d");
-    Write("outside.txt", "secret");
+    MakeFolder("c");
+    MakeFolder("c/Files");
+    WriteFile("c/Files/dir1.txt", "1");
+    MakeFolder("c/Mixed");
+    WriteFile("c/Mixed/ReadMe.Txt", "m");
+    WriteFile("c/Mixed/readme.txt", "l");
+    MakeFolder("d");
+    WriteFile("outside.txt", "secret");
     MapDrive('C', "c");
     MapDrive('D', "d");
     UnsetEnv("QUIBO_DRIVE_E");

@@ -47,11 +47,10 @@ class PreviewOverlayTest : public HostScratchTest {
  protected:
   void SetUp() override {
     HostScratchTest::SetUp();
-    PreviewOverlayReset();
-    Mkdir("c");
-    Mkdir("c/sub");
-    Write("c/data.txt", "0123456789");
-    Write("c/other.txt", "other");
+    MakeFolder("c");
+    MakeFolder("c/sub");
+    WriteFile("c/data.txt", "0123456789");
+    WriteFile("c/other.txt", "other");
     // An old date, so that any change the disk saw would show.
     struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     utimensat(AT_FDCWD, Path("c/data.txt").c_str(), old, 0);

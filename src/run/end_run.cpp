@@ -38,8 +38,11 @@ void GoToStartPosition() {
 }  // namespace
 
 void RegisterEndStep(EndStepKind kind, EndStep step) {
-  for (const RegisteredStep& registered : g_end_steps) {
-    if (registered.kind == kind && registered.step == step) return;
+  for (RegisteredStep& registered : g_end_steps) {
+    if (registered.kind == kind && registered.step == step) {
+      registered.done = false;  // work begun again needs its step again
+      return;
+    }
   }
   g_end_steps.push_back(RegisteredStep{kind, step});
 }

@@ -21,8 +21,9 @@ enum class EndStepKind {
 using EndStep = void (*)(int code);
 
 // Adds `step` to the steps of `kind`; a step already registered with that
-// kind is not added twice. Steps of one kind run in the order registered,
-// each at most once per run, even when a step itself ends the run.
+// kind is not added twice, but armed again when it has run (its work has
+// begun again). Steps of one kind run in the order registered, each at most
+// once per arming, even when a step itself ends the run.
 void RegisterEndStep(EndStepKind kind, EndStep step);
 
 // Forgets every registered step (a new run).

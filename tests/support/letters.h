@@ -1,4 +1,5 @@
-// Letter sets and the weighted letter similarity used to recognise tag lines.
+// Letter sets and the weighted letter similarity: the plain reference form of
+// tag-line recognition that the program's TagMatcher is checked against.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "base/letters.h"
+#include "support/letters.h"
 
 #include <cmath>
 #include <cstdint>

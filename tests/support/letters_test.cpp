@@ -1,4 +1,4 @@
-#include "base/letters.h"
+#include "support/letters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,6 @@ LetterBits Letters(const std::string& upper) {
   LetterBits bits;
   for (char c : upper) bits.set(static_cast<size_t>(c - 'A'));
   return bits;
-}
-
-TEST(LetterWeightTest, SampleWeights) {
-  EXPECT_EQ(LetterWeight['A' - 'A'], 3);
-  EXPECT_EQ(LetterWeight['J' - 'A'], 8);
-  EXPECT_EQ(LetterWeight['M' - 'A'], 5);
-  EXPECT_EQ(LetterWeight['Q' - 'A'], 7);
-  EXPECT_EQ(LetterWeight['Z' - 'A'], 9);
 }
 
 TEST(LetterSetTest, FoldedLettersOnly) {
