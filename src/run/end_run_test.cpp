@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,29 +10,9 @@
 #include "fileio/runtime_error.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
+#include "support/run_end.h"
 
 namespace {
-
-// The end of a run, caught in the process: the exit handler unwinds to here.
-struct RunEnded {
-  int code;
-};
-
-[[noreturn]] void ThrowRunEnded(int code) { throw RunEnded{code}; }
-
-// Runs `body`, which must end the run; answers the exit code.
-int EndCodeOf(const std::function<void()>& body) {
-  ConsoleSetExitHandler(ThrowRunEnded);
-  int code = -1;
-  try {
-    body();
-    ADD_FAILURE() << "the run did not end";
-  } catch (const RunEnded& ended) {
-    code = ended.code;
-  }
-  ConsoleSetExitHandler(nullptr);
-  return code;
-}
 
 // Each step notes its name in the concise log, so the log shows the order of
 // the steps among the lines the end itself writes.
@@ -83,7 +62,7 @@ TEST_F(EndRunTest, CompletedEndsRunEveryKindInOrderAroundTheClosingLine) {
     ResetRunState();
     ResetScreen();
     RegisterAll();
-    EXPECT_EQ(EndCodeOf([&] { EndRun(c.code); }), c.exit_code);
+    EXPECT_EQ(CatchRunEnd([&] { EndRun(c.code); }), c.exit_code);
     const std::vector<std::string> expected = {
         "discard A", "discard B", c.closing, "finish logs",
         "finish files " + std::to_string(c.code), "report"};
@@ -102,7 +81,7 @@ TEST_F(EndRunTest, OtherEndsRunOnlyTheDiscardSteps) {
     ResetRunState();
     ResetScreen();
     RegisterAll();
-    EXPECT_EQ(EndCodeOf([&] { EndRun(c.code); }), c.exit_code);
+    EXPECT_EQ(CatchRunEnd([&] { EndRun(c.code); }), c.exit_code);
     const std::vector<std::string> expected = {"discard A", "discard B",
                                                AbnormalEndText(c.code)};
     EXPECT_EQ(Log(), expected) << c.code;
@@ -111,7 +90,7 @@ TEST_F(EndRunTest, OtherEndsRunOnlyTheDiscardSteps) {
 
 TEST_F(EndRunTest, RunTimeErrorShowsItsBoxThenRunsTheDiscardStepsOnly) {
   RegisterAll();
-  EXPECT_EQ(EndCodeOf([] { RunTimeError(2); }), 2);
+  EXPECT_EQ(CatchRunEnd([] { RunTimeError(2); }), 2);
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 6u);  // the four lines of the box, then the steps
   EXPECT_NE(log[1].find("Runtime error"), std::string::npos) << log[1];
@@ -121,7 +100,7 @@ TEST_F(EndRunTest, RunTimeErrorShowsItsBoxThenRunsTheDiscardStepsOnly) {
 
 TEST_F(EndRunTest, SilentEndRunsTheDiscardStepsWithoutAClosingLine) {
   RegisterAll();
-  EXPECT_EQ(EndCodeOf([] { EndRunSilently(0); }), 0);
+  EXPECT_EQ(CatchRunEnd([] { EndRunSilently(0); }), 0);
   const std::vector<std::string> expected = {"discard A", "discard B"};
   EXPECT_EQ(Log(), expected);
 }
@@ -132,7 +111,7 @@ TEST_F(EndRunTest, StepThatEndsTheRunIsTheLastStep) {
   RegisterEndStep(EndStepKind::kDiscardWork, DiscardA);
   RegisterEndStep(EndStepKind::kFinishLogs, FailingLogs);
   RegisterEndStep(EndStepKind::kReport, Report);
-  EXPECT_EQ(EndCodeOf([] { EndRun(kExitCompleted); }), 101);
+  EXPECT_EQ(CatchRunEnd([] { EndRun(kExitCompleted); }), 101);
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 7u) << testing::PrintToString(log);
   EXPECT_EQ(log[0], "discard A");
@@ -145,7 +124,7 @@ TEST_F(EndRunTest, StepThatEndsTheRunIsTheLastStep) {
 TEST_F(EndRunTest, ResetForgetsTheSteps) {
   RegisterAll();
   ResetRunState();
-  EXPECT_EQ(EndCodeOf([] { EndRun(kExitCompleted); }), 0);
+  EXPECT_EQ(CatchRunEnd([] { EndRun(kExitCompleted); }), 0);
   const std::vector<std::string> expected = {"Program Completed Normally"};
   EXPECT_EQ(Log(), expected);
 }
