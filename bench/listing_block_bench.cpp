@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "counting/count_store.h"
 #include "counting/database.h"
 #include "dirfiles/dir_database.h"
@@ -76,6 +77,7 @@ void BM_FindDownloadRecord(benchmark::State& state) {
     return;
   }
   ResetRunState();
+  ResetDiskFiles();
   ResetCountTree();
   RunConfig.OutFile = std::string(folder) + "/Q.DB";
   RunConfig.RecreateDatabase = true;
@@ -97,6 +99,7 @@ void BM_FindDownloadRecord(benchmark::State& state) {
   unlink(RunConfig.OutFile.c_str());
   rmdir(folder);
   ResetRunState();
+  ResetDiskFiles();
 }
 BENCHMARK(BM_FindDownloadRecord);
 

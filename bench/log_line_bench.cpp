@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "counting/count_store.h"
 #include "counting/download_pass.h"
 
@@ -34,6 +35,7 @@ std::vector<std::string> LogLines(size_t names, size_t lines) {
 
 void FillDiskFiles(size_t names) {
   ResetRunState();
+  ResetDiskFiles();
   for (size_t i = 0; i < names; ++i) AddDiskFile(FileName(i), "94/03/01");
 }
 
@@ -61,6 +63,7 @@ void BM_ParseAndCount(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(CountTreeSize());
   ResetCountTree();
   ResetRunState();
+  ResetDiskFiles();
 }
 BENCHMARK(BM_ParseAndCount)->Arg(50000)->Arg(1000000);
 
@@ -76,6 +79,7 @@ void BM_ParseAndDropUnknown(benchmark::State& state) {
   }
   ResetCountTree();
   ResetRunState();
+  ResetDiskFiles();
 }
 BENCHMARK(BM_ParseAndDropUnknown);
 

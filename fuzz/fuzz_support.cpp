@@ -16,6 +16,7 @@
 #include "run/run_state.h"
 #include "bbs/caller_log.h"
 #include "counting/count_store.h"
+#include "counting/disk_files.h"
 #include "counting/database.h"
 #include "counting/download_pass.h"
 #include "dirfiles/dir_rewrite.h"
@@ -118,6 +119,7 @@ void ResetEverything() {
   ResetCountTree();
   ResetDownloadPass();
   ResetRunState();
+  ResetDiskFiles();
   ResetBoardLayout();
   ResetFileLayer();
   ResetMultitaskerKind();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "base/text.h"
 #include "counting/count_store.h"
 #include "counting/download_pass.h"

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"
 #include "host/host_test_util.h"
@@ -18,6 +19,7 @@ class ConfigurationTest : public HostScratchTest {
     HostScratchTest::SetUp();
     ResetScreen();
     ResetRunState();
+    ResetDiskFiles();
     ResetFileLayer();
     HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
   }

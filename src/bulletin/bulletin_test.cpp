@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "bbs/caller_log.h"
 #include "counting/count_store.h"
 #include "fileio/dos_file.h"
@@ -71,6 +72,7 @@ class BulletinTest : public ::testing::Test {
     ResetCallerLog();
     ResetCountTree();
     ResetRunState();
+    ResetDiskFiles();
     HostResetFaults();
     ResetFileLayer();
     ResetScreen();
@@ -122,6 +124,7 @@ TEST(BulletinTextTest, CentringCutsTo90AndCentresIn86) {
 
 TEST(BulletinTextTest, HeaderLine2HasFourBlanksInFrontAndFiveBehind) {
   ResetRunState();
+  ResetDiskFiles();
   RunConfig.TodayText = "03-05-1992";
   HostUseFakeClock(LocalDateTime{1992, 3, 5, 8, 5, 0, 0});
   StartCallerLog();
@@ -132,6 +135,7 @@ TEST(BulletinTextTest, HeaderLine2HasFourBlanksInFrontAndFiveBehind) {
   EXPECT_EQ(lines[1], kLine2);
   ResetCallerLog();
   ResetRunState();
+  ResetDiskFiles();
   HostUseRealClock();
 }
 
@@ -251,6 +255,7 @@ TEST_F(BulletinTest, LastLineOfCellsAndTheEmptyLines) {
   for (const Case& cs : cases) {
     ResetCountTree();
     ResetRunState();
+    ResetDiskFiles();
     RunConfig.TodayText = "03-05-1992";
     RunConfig.MinDownload = "5";
     RunConfig.BulletinPath = Path("HOTFILES.BLT");

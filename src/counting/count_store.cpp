@@ -12,6 +12,7 @@
 #include "base/name_hash.h"
 #include "base/numbers.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "app/run_summary.h"
 #include "base/text.h"
 #include "host/memory.h"

@@ -25,7 +25,8 @@ struct CountNode {
 
 // Adds one log line: date (cut to 16), time (cut to 5), name (cut to 12) and
 // count (0 or 1). A known name takes the new date and time and adds the
-// count; a new name gets a node only when the file is in DiskFileList.
+// count; a new name gets a node only when the file is in DiskFileList
+// (counting/disk_files.h).
 // For the run summary, every counted download line adds to
 // RunTally.DownloadsCounted, and a new name in no download folder is tallied
 // (TallyNameNotOnDisk).

@@ -9,6 +9,7 @@
 
 #include "console/console_fixture.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 
 namespace {
 
@@ -17,11 +18,13 @@ class CountTreeTest : public ConsoleTest {
   void SetUp() override {
     ConsoleTest::SetUp();
     ResetRunState();
+    ResetDiskFiles();
     ResetCountTree();
   }
   void TearDown() override {
     ResetCountTree();
     ResetRunState();
+    ResetDiskFiles();
     ConsoleTest::TearDown();
   }
 
@@ -86,6 +89,7 @@ TEST_F(CountTreeTest, AddDownloadCountsFilesOnDisk) {
   };
   for (const AddCase& c : cases) {
     ResetRunState();
+    ResetDiskFiles();
     ResetCountTree();
     AddDiskFile("A.ZIP", "95/03/01");
     AddDiskFile("README.TXT", "95/03/01");

@@ -13,6 +13,7 @@
 
 #include "console/console_fixture.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "counting/count_store.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"
@@ -26,6 +27,7 @@ class DatabaseTest : public ConsoleTest {
     ConsoleTest::SetUp();
     HostResetFaults();
     ResetRunState();
+    ResetDiskFiles();
     ResetCountTree();
     ResetDatabase();
     char tmpl[] = "/tmp/quibo-counting-XXXXXX";
@@ -39,6 +41,7 @@ class DatabaseTest : public ConsoleTest {
     ResetDatabase();
     ResetCountTree();
     ResetRunState();
+    ResetDiskFiles();
     HostResetFaults();
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
@@ -147,6 +150,7 @@ TEST_F(DatabaseTest, MinDlCountComparedAsSignedNumbers) {
     ResetDatabase();
     ResetCountTree();
     ResetRunState();
+    ResetDiskFiles();
     RunConfig.OutFile = root_ + "/QUIBO.DAT";
     RunConfig.MinDlCount = c.min_dl_count;
     RunConfig.RecreateDatabase = true;

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "counting/count_store.h"
 #include "host/clock.h"
 #include "host/memory.h"
@@ -76,6 +77,7 @@ class StatusWindowTest : public testing::Test {
   void SetUp() override {
     ResetScreen();
     ResetRunState();
+    ResetDiskFiles();
     ResetDownloadPass();
     HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
   }
@@ -179,6 +181,7 @@ class DownloadPassRunTest : public testing::Test {
     HostResetFaults();
     ResetScreen();
     ResetRunState();
+    ResetDiskFiles();
     ResetFileLayer();
     ResetCountTree();
     ResetDatabase();

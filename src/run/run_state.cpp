@@ -1,154 +1,17 @@
 #include "run/run_state.h"
 
-#include <utility>
-
 #include "bbs/board_layout.h"
 #include "console/console.h"
-#include "base/name_hash.h"
-#include "host/host_file.h"
 
 RunConfiguration RunConfig;
 std::vector<std::string> ConferenceList;
-DiskFileTable DiskFileList;
 DriverState Driver;
 DirPassCounters DirPass;
 RunTallies RunTally;
 
-namespace {
-
-uint32_t SlotTag(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> 32);
-}
-
-// The index slot of `name`: the one holding it, or the empty one where it
-// belongs. The index must not be empty.
-DiskFileSlot* FindDiskFileSlot(std::string_view name, uint64_t hash) {
-  DiskFileTable& t = DiskFileList;
-  const size_t mask = t.latest.size() - 1;
-  const uint32_t tag = SlotTag(hash);
-  size_t at = static_cast<size_t>(hash) & mask;
-  while (true) {
-    DiskFileSlot* slot = &t.latest[at];
-    if (slot->position == 0) return slot;
-    if (slot->tag == tag && t.entries[slot->position - 1].Name == name) return slot;
-    at = (at + 1) & mask;
-  }
-}
-
-void GrowDiskFileIndex() {
-  DiskFileTable& t = DiskFileList;
-  std::vector<DiskFileSlot> old = std::move(t.latest);
-  t.latest.assign(old.empty() ? 1024 : old.size() * 2, DiskFileSlot{});
-  const size_t mask = t.latest.size() - 1;
-  for (const DiskFileSlot& slot : old) {
-    if (slot.position == 0) continue;
-    // The tag is the hash's high half; the place comes from its low half.
-    const uint64_t hash = ShortNameHash(t.entries[slot.position - 1].Name);
-    size_t at = static_cast<size_t>(hash) & mask;
-    while (t.latest[at].position != 0) at = (at + 1) & mask;
-    t.latest[at] = slot;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// Puts the last entry into the index, in place of an earlier one of its name.
-void IndexLastEntry() {
-  DiskFileTable& t = DiskFileList;
-  if ((t.names + 1) * 2 > t.latest.size()) GrowDiskFileIndex();
-  const std::string& name = t.entries.back().Name;
-  const uint64_t hash = ShortNameHash(name);
-  DiskFileSlot* slot = FindDiskFileSlot(name, hash);
-  if (slot->position == 0) ++t.names;
-  slot->tag = SlotTag(hash);
-  slot->position = static_cast<uint32_t>(t.entries.size());
-}
-
-void ReadDiskDate(DiskFileEntry* entry) {
-  const DiskFolder& folder = DiskFileList.folders[entry->folder - 1];
-  uint16_t date = 0;
-  uint16_t time = 0;
-  if (HostListedFileTime(folder.fd, folder.path,
-                         entry->on_disk.empty() ? entry->Name : entry->on_disk, &date, &time)) {
-    entry->DiskDate = DiskDateText(date);
-  } else {
-    entry->gone = true;
-  }
-  entry->folder = 0;
-}
-
-}  // namespace
-
-DiskFolder::DiskFolder(std::string folder_path, int folder_fd)
-    : path(std::move(folder_path)), fd(folder_fd) {}
-
-DiskFolder::DiskFolder(DiskFolder&& other) noexcept
-    : path(std::move(other.path)), fd(std::exchange(other.fd, -1)) {}
-
-DiskFolder& DiskFolder::operator=(DiskFolder&& other) noexcept {
-  if (this != &other) {
-    HostCloseFolder(fd);
-    path = std::move(other.path);
-    fd = std::exchange(other.fd, -1);
-  }
-  return *this;
-}
-
-DiskFolder::~DiskFolder() {
-  HostCloseFolder(fd);
-}
-
-void AddDiskFile(const std::string& name, const std::string& disk_date) {
-  DiskFileEntry& entry = DiskFileList.entries.emplace_back();
-  entry.Name = name;
-  entry.DiskDate = disk_date;
-  IndexLastEntry();
-}
-
-uint32_t AddDiskFolder(const std::string& folder) {
-  DiskFileList.folders.emplace_back(folder, HostOpenFolder(folder));
-  return static_cast<uint32_t>(DiskFileList.folders.size());
-}
-
-void ReserveDiskFiles(size_t more) {
-  DiskFileTable& t = DiskFileList;
-  t.entries.reserve(t.entries.size() + more);
-  while ((t.names + more) * 2 > t.latest.size()) GrowDiskFileIndex();
-}
-
-void AddListedDiskFile(const std::string& name, uint32_t folder, const std::string& on_disk) {
-  DiskFileEntry& entry = DiskFileList.entries.emplace_back();
-  entry.Name = name;
-  entry.folder = folder;
-  if (on_disk != name) entry.on_disk = on_disk;
-  IndexLastEntry();
-}
-
-const DiskFileEntry* FindDiskFile(std::string_view name) {
-  if (DiskFileList.latest.empty()) return nullptr;
-  const DiskFileSlot* slot = FindDiskFileSlot(name, ShortNameHash(name));
-  if (slot->position == 0) return nullptr;
-  DiskFileEntry* entry = &DiskFileList.entries[slot->position - 1];
-  if (entry->folder != 0) ReadDiskDate(entry);
-  return entry->gone ? nullptr : entry;
-}
-
-std::string DiskDateText(uint16_t dos_date) {
-  const int year = 1980 + (dos_date >> 9);
-  const int month = (dos_date >> 5) & 0x0F;
-  const int day = dos_date & 0x1F;
-  auto two = [](int n) {
-    return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
-  };
-  return two(year) + "/" + two(month) + "/" + two(day);
-}
-
 void ResetRunState() {
   RunConfig = RunConfiguration{};
   ConferenceList.clear();
-  DiskFileList = DiskFileTable{};
   Driver = DriverState{};
   DirPass = DirPassCounters{};
   RunTally = RunTallies{};
