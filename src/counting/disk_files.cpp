@@ -9,53 +9,25 @@ DiskFileTable DiskFileList;
 
 namespace {
 
-uint32_t SlotTag(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> 32);
+// The predicate of the index that accepts the slot of `name`.
+auto SlotOf(std::string_view name, uint64_t hash) {
+  return [name, tag = NameHashTag(hash)](const NameIndexSlot& slot) {
+    return slot.tag == tag && DiskFileList.entries[slot.position - 1].Name == name;
+  };
 }
 
-// The index slot of `name`: the one holding it, or the empty one where it
-// belongs. The index must not be empty.
-DiskFileSlot* FindDiskFileSlot(std::string_view name, uint64_t hash) {
-  DiskFileTable& t = DiskFileList;
-  const size_t mask = t.latest.size() - 1;
-  const uint32_t tag = SlotTag(hash);
-  size_t at = static_cast<size_t>(hash) & mask;
-  while (true) {
-    DiskFileSlot* slot = &t.latest[at];
-    if (slot->position == 0) return slot;
-    if (slot->tag == tag && t.entries[slot->position - 1].Name == name) return slot;
-    at = (at + 1) & mask;
-  }
+uint64_t RehashSlot(const NameIndexSlot& slot) {
+  return ShortNameHash(DiskFileList.entries[slot.position - 1].Name);
 }
-
-void GrowDiskFileIndex() {
-  DiskFileTable& t = DiskFileList;
-  std::vector<DiskFileSlot> old = std::move(t.latest);
-  t.latest.assign(old.empty() ? 1024 : old.size() * 2, DiskFileSlot{});
-  const size_t mask = t.latest.size() - 1;
-  for (const DiskFileSlot& slot : old) {
-    if (slot.position == 0) continue;
-    // The tag is the hash's high half; the place comes from its low half.
-    const uint64_t hash = ShortNameHash(t.entries[slot.position - 1].Name);
-    size_t at = static_cast<size_t>(hash) & mask;
-    while (t.latest[at].position != 0) at = (at + 1) & mask;
-    t.latest[at] = slot;
-  }
-}
-
-}  // namespace
-
-namespace {
 
 // Puts the last entry into the index, in place of an earlier one of its name.
 void IndexLastEntry() {
   DiskFileTable& t = DiskFileList;
-  if ((t.names + 1) * 2 > t.latest.size()) GrowDiskFileIndex();
   const std::string& name = t.entries.back().Name;
   const uint64_t hash = ShortNameHash(name);
-  DiskFileSlot* slot = FindDiskFileSlot(name, hash);
-  if (slot->position == 0) ++t.names;
-  slot->tag = SlotTag(hash);
+  bool added = false;
+  NameIndexSlot* slot = NameTableInsert(&t.latest, hash, SlotOf(name, hash), RehashSlot, &added);
+  slot->tag = NameHashTag(hash);
   slot->position = static_cast<uint32_t>(t.entries.size());
 }
 
@@ -108,7 +80,7 @@ uint32_t AddDiskFolder(const std::string& folder) {
 void ReserveDiskFiles(size_t more) {
   DiskFileTable& t = DiskFileList;
   t.entries.reserve(t.entries.size() + more);
-  while ((t.names + more) * 2 > t.latest.size()) GrowDiskFileIndex();
+  NameTableReserve(&t.latest, t.latest.used + more, RehashSlot);
 }
 
 void AddListedDiskFile(const std::string& name, uint32_t folder, const std::string& on_disk) {
@@ -120,9 +92,9 @@ void AddListedDiskFile(const std::string& name, uint32_t folder, const std::stri
 }
 
 const DiskFileEntry* FindDiskFile(std::string_view name) {
-  if (DiskFileList.latest.empty()) return nullptr;
-  const DiskFileSlot* slot = FindDiskFileSlot(name, ShortNameHash(name));
-  if (slot->position == 0) return nullptr;
+  const uint64_t hash = ShortNameHash(name);
+  const NameIndexSlot* slot = NameTableFind(DiskFileList.latest, hash, SlotOf(name, hash));
+  if (slot == nullptr) return nullptr;
   DiskFileEntry* entry = &DiskFileList.entries[slot->position - 1];
   if (entry->folder != 0) ReadDiskDate(entry);
   return entry->gone ? nullptr : entry;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/name_table.h"
+
 // One file found in a download (DLFILE) folder.
 struct DiskFileEntry {
   std::string Name;      // upper-case 8.3 name, at most 12 characters
@@ -33,21 +35,11 @@ struct DiskFolder {
   ~DiskFolder();
 };
 
-// One slot of the index of DiskFileTable: 32 bits of the name's hash (most
-// other names are passed over without touching their entries) and the
-// entry's position in `entries` plus one; 0 marks an empty slot.
-struct DiskFileSlot {
-  uint32_t tag = 0;
-  uint32_t position = 0;
-};
-
 // Every file of every DLFILE folder, in the order found, with an index by
-// name in which the folder scanned last wins (a search "from the newest").
-// The index is an open-addressing table, a power of two, at most half full.
+// name whose slots point at the entry of the folder scanned last.
 struct DiskFileTable {
   std::vector<DiskFileEntry> entries;
-  std::vector<DiskFileSlot> latest;
-  size_t names = 0;  // distinct names in the index
+  NameTable<NameIndexSlot> latest;
   std::vector<DiskFolder> folders;
 };
 extern DiskFileTable DiskFileList;
@@ -60,9 +52,7 @@ uint32_t AddDiskFolder(const std::string& folder);
 // Makes room for `more` files, so that adding them moves nothing.
 void ReserveDiskFiles(size_t more);
 // Adds a file a folder listing found, `on_disk` being its name in the folder
-// numbered `folder`. Its date is read when FindDiskFile first answers with it:
-// a scan of a large folder reads no file's details, and a run reads only
-// those of the files its log names.
+// numbered `folder`. Its date is read when FindDiskFile first answers with it.
 void AddListedDiskFile(const std::string& name, uint32_t folder, const std::string& on_disk);
 // The entry of `name` from the folder scanned last, with its date, or
 // nullptr. Names are compared exactly, byte for byte. A listed file that is
