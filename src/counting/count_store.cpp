@@ -10,6 +10,7 @@
 #include "run/end_run.h"
 #include "run/exit_codes.h"
 #include "base/name_hash.h"
+#include "base/name_table.h"
 #include "base/numbers.h"
 #include "run/run_state.h"
 #include "counting/disk_files.h"
@@ -44,23 +45,16 @@ static_assert(sizeof(NameEntry) == 48);
 constexpr uint8_t kCounted = 1;
 constexpr uint8_t kNotOnDisk = 2;  // looked up once: in no download folder
 
-// One slot of the name index: 32 bits of the name's hash, to pass over most
-// other names without touching their entries, and the entry's position plus
-// one (0: an empty slot). Open addressing with linear probing over a table
-// whose size is a power of two, at most half full; nothing is ever removed
-// but by a reset. Eight bytes a slot keep the table small enough to stay in
-// the processor's cache for tens of thousands of names.
-struct NameSlot {
-  uint32_t tag;
-  uint32_t entry;
-};
-
 struct CountTreeState {
   // The nodes in the order they were added; a deque never moves a node.
   std::deque<CountNode> nodes;
   std::vector<uint32_t> node_entries;  // the entry of each node
   std::vector<NameEntry> entries;
-  std::vector<NameSlot> slots;  // empty until the first name
+  // The index of the entries by name: a slot's tag is 32 bits of the name's
+  // hash, to pass over most other names without touching their entries. Eight
+  // bytes a slot keep the table small enough to stay in the processor's cache
+  // for tens of thousands of names.
+  NameTable<NameIndexSlot> index;
   // Some counted entry changed since the nodes were last brought up to date.
   bool nodes_stale = false;
   // The list of download folder files as last seen, and its generation: a
@@ -84,48 +78,27 @@ bool EntryHolds(const NameEntry& entry, std::string_view name) {
          (name.empty() || std::memcmp(entry.name, name.data(), name.size()) == 0);
 }
 
-uint32_t SlotTag(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> 32);
+// The predicate of the index that accepts the slot of `name`.
+auto SlotOf(std::string_view name, uint64_t hash) {
+  return [name, tag = NameHashTag(hash)](const NameIndexSlot& slot) {
+    return slot.tag == tag && EntryHolds(tree.entries[slot.position - 1], name);
+  };
 }
 
-// The slot of `name` (at most 12 characters), or the empty slot where it
-// belongs. The index must not be empty.
-NameSlot* FindSlot(std::string_view name, uint64_t hash) {
-  const size_t mask = tree.slots.size() - 1;
-  const uint32_t tag = SlotTag(hash);
-  size_t at = static_cast<size_t>(hash) & mask;
-  while (true) {
-    NameSlot& slot = tree.slots[at];
-    if (slot.entry == 0) return &slot;
-    if (slot.tag == tag && EntryHolds(tree.entries[slot.entry - 1], name)) return &slot;
-    at = (at + 1) & mask;
-  }
+uint64_t RehashSlot(const NameIndexSlot& slot) {
+  const NameEntry& entry = tree.entries[slot.position - 1];
+  return ShortNameHash(std::string_view(entry.name, entry.name_length));
 }
 
-void GrowSlots() {
-  std::vector<NameSlot> old = std::move(tree.slots);
-  tree.slots.assign(old.empty() ? 1024 : old.size() * 2, NameSlot{0, 0});
-  const size_t mask = tree.slots.size() - 1;
-  for (const NameSlot& slot : old) {
-    if (slot.entry == 0) continue;
-    const NameEntry& entry = tree.entries[slot.entry - 1];
-    size_t at =
-        static_cast<size_t>(ShortNameHash(std::string_view(entry.name, entry.name_length))) & mask;
-    while (tree.slots[at].entry != 0) at = (at + 1) & mask;
-    tree.slots[at] = slot;
-  }
-}
-
-// A new entry for `name`, which is not in the index, and its slot.
-NameEntry* NewEntry(std::string_view name) {
-  if ((tree.entries.size() + 1) * 2 > tree.slots.size()) GrowSlots();
-  const uint64_t hash = ShortNameHash(name);
-  NameSlot* slot = FindSlot(name, hash);
+// A new entry for `name` (hashed to `hash`), which is not in the index.
+NameEntry* NewEntry(std::string_view name, uint64_t hash) {
+  bool added = false;
+  NameIndexSlot* slot = NameTableInsert(&tree.index, hash, SlotOf(name, hash), RehashSlot, &added);
   NameEntry& entry = tree.entries.emplace_back();
   if (!name.empty()) std::memcpy(entry.name, name.data(), name.size());
   entry.name_length = static_cast<uint8_t>(name.size());
-  slot->tag = SlotTag(hash);
-  slot->entry = static_cast<uint32_t>(tree.entries.size());
+  slot->tag = NameHashTag(hash);
+  slot->position = static_cast<uint32_t>(tree.entries.size());
   return &entry;
 }
 
@@ -191,8 +164,9 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   time = time.substr(0, 5);
   name = name.substr(0, kNameMax);
 
-  NameSlot* slot = tree.slots.empty() ? nullptr : FindSlot(name, ShortNameHash(name));
-  NameEntry* entry = slot == nullptr || slot->entry == 0 ? nullptr : &tree.entries[slot->entry - 1];
+  const uint64_t hash = ShortNameHash(name);
+  const NameIndexSlot* slot = NameTableFind(tree.index, hash, SlotOf(name, hash));
+  NameEntry* entry = slot == nullptr ? nullptr : &tree.entries[slot->position - 1];
   if (entry != nullptr && entry->state == kCounted) {
     SetDateTime(entry, date, time);
     if (count > 0) {
@@ -217,7 +191,7 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     // Not in a download folder: not counted, and not looked up again while
     // the list of download folder files stays as it is.
     if (entry == nullptr) {
-      entry = NewEntry(name);
+      entry = NewEntry(name, hash);
       TallyNameNotOnDisk(name);
     }
     entry->state = kNotOnDisk;
@@ -239,7 +213,7 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   if (entry != nullptr) {
     UntallyNameNotOnDisk(name);
   } else {
-    entry = NewEntry(name);
+    entry = NewEntry(name, hash);
   }
   entry->state = kCounted;
   entry->index = static_cast<uint32_t>(tree.nodes.size() - 1);
@@ -251,10 +225,11 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
 }
 
 const CountNode* FindCountNode(std::string_view name) {
-  if (tree.slots.empty() || name.size() > kNameMax) return nullptr;
-  const NameSlot* slot = FindSlot(name, ShortNameHash(name));
-  if (slot->entry == 0) return nullptr;
-  const NameEntry& entry = tree.entries[slot->entry - 1];
+  if (name.size() > kNameMax) return nullptr;
+  const uint64_t hash = ShortNameHash(name);
+  const NameIndexSlot* slot = NameTableFind(tree.index, hash, SlotOf(name, hash));
+  if (slot == nullptr) return nullptr;
+  const NameEntry& entry = tree.entries[slot->position - 1];
   if (entry.state != kCounted) return nullptr;
   SyncNode(entry.index);
   return &tree.nodes[entry.index];
@@ -315,8 +290,7 @@ void ResetCountTree() {
   tree.node_entries.clear();
   tree.entries.clear();
   tree.entries.shrink_to_fit();
-  tree.slots.clear();
-  tree.slots.shrink_to_fit();
+  tree.index = NameTable<NameIndexSlot>{};
   tree.nodes_stale = false;
   tree.disk_files_seen = 0;
   tree.disk_files_data = nullptr;
