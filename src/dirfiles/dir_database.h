@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/name_table.h"
 #include "counting/download_record.h"
 
 struct DirDatabaseState {
@@ -23,17 +24,18 @@ struct DirDatabaseState {
   std::vector<DownloadRecordBytes> records;  // the file's records, in file order
   std::vector<std::string> names;            // each record's name without outer blanks
   // When the names ascend strictly, a hash index of them: each name packed
-  // with its length into 16 bytes (a key), and an open-addressing table of
-  // the keys themselves, each carrying its record number + 1 in the three
-  // bytes a name of at most 12 characters leaves free (an all-zero slot is
-  // empty; the size is a power of two). A probe touches one slot only.
+  // with its length into 16 bytes (a key), and a name table of the keys
+  // themselves, each carrying its record number + 1 in the three bytes a name
+  // of at most 12 characters leaves free (an all-zero slot is empty). A probe
+  // touches one slot only.
   bool indexed = false;
   struct NameKey {
     uint64_t low = 0, high = 0;
     bool operator==(const NameKey&) const = default;
+    bool InUse() const;  // a slot that carries a record number
   };
   std::vector<std::pair<uint64_t, uint64_t>> key_order;  // keys as ordered numbers
-  std::vector<NameKey> slots;
+  NameTable<NameKey> index;
   std::vector<uint8_t> found;  // 1 for each record a lookup has matched
   // The record buffer: the record compared last (43 zero bytes before the
   // first probe of a lookup). After a match, the record found.
