@@ -78,7 +78,7 @@ void BM_FindDownloadRecord(benchmark::State& state) {
   }
   ResetRunState();
   ResetDiskFiles();
-  ResetCountTree();
+  ResetCountStore();
   RunConfig.OutFile = std::string(folder) + "/Q.DB";
   RunConfig.RecreateDatabase = true;
   constexpr size_t kNames = 50000;
@@ -95,7 +95,7 @@ void BM_FindDownloadRecord(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FindDownloadRecord(names[i++ & 4095]));
   ForgetDownloadDatabase();
   ResetDatabase();
-  ResetCountTree();
+  ResetCountStore();
   unlink(RunConfig.OutFile.c_str());
   rmdir(folder);
   ResetRunState();

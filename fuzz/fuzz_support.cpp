@@ -116,7 +116,7 @@ void ResetEverything() {
   ResetDirFileKept();
   ResetDatabase();
   ResetCallerLog();
-  ResetCountTree();
+  ResetCountStore();
   ResetDownloadPass();
   ResetRunState();
   ResetDiskFiles();

@@ -31,7 +31,7 @@ bool ScratchFileExists(const std::string& name);
 void RemoveScratchFile(const std::string& name);
 
 // Every Reset routine of the program (run state, board layout, file layer,
-// count tree, database, caller log, both passes, screen, multitasker), the
+// count store, database, caller log, both passes, screen, multitasker), the
 // fault seam disarmed and the fake clock put back to its starting moment.
 void ResetEverything();
 

@@ -180,9 +180,9 @@ TEST(NameTableTest, SlotsHoldingTheirNamesCountRepeats) {
   EXPECT_EQ(table.used, 2000u);
   for (int i = 0; i < 2000; ++i) {
     const std::string name = Numbered(i);
-    const InlineSlot* slot = NameTableFind(table, ShortNameHash(name), [&name](const InlineSlot& s) {
-      return std::string_view(s.name, s.length) == name;
-    });
+    const InlineSlot* slot = NameTableFind(
+        table, ShortNameHash(name),
+        [&name](const InlineSlot& s) { return std::string_view(s.name, s.length) == name; });
     ASSERT_NE(slot, nullptr) << name;
     EXPECT_EQ(slot->hits, 1 + (i % 2 == 0) + (i % 3 == 0)) << name;
   }

@@ -70,7 +70,7 @@ class BulletinTest : public ::testing::Test {
 
   static void ResetAll() {
     ResetCallerLog();
-    ResetCountTree();
+    ResetCountStore();
     ResetRunState();
     ResetDiskFiles();
     HostResetFaults();
@@ -253,7 +253,7 @@ TEST_F(BulletinTest, LastLineOfCellsAndTheEmptyLines) {
       {{{"A.ZIP", 4}, {"B.ZIP", 1}}, ""},
   };
   for (const Case& cs : cases) {
-    ResetCountTree();
+    ResetCountStore();
     ResetRunState();
     ResetDiskFiles();
     RunConfig.TodayText = "03-05-1992";

@@ -45,7 +45,7 @@ static_assert(sizeof(NameEntry) == 48);
 constexpr uint8_t kCounted = 1;
 constexpr uint8_t kNotOnDisk = 2;  // looked up once: in no download folder
 
-struct CountTreeState {
+struct CountStoreState {
   // The nodes in the order they were added; a deque never moves a node.
   std::deque<CountNode> nodes;
   std::vector<uint32_t> node_entries;  // the entry of each node
@@ -70,7 +70,7 @@ struct CountTreeState {
   std::new_handler previous_handler = nullptr;
   bool handler_installed = false;
 };
-CountTreeState tree;
+CountStoreState store;
 
 bool EntryHolds(const NameEntry& entry, std::string_view name) {
   // An empty name may have no data at all: nothing to compare.
@@ -81,24 +81,24 @@ bool EntryHolds(const NameEntry& entry, std::string_view name) {
 // The predicate of the index that accepts the slot of `name`.
 auto SlotOf(std::string_view name, uint64_t hash) {
   return [name, tag = NameHashTag(hash)](const NameIndexSlot& slot) {
-    return slot.tag == tag && EntryHolds(tree.entries[slot.position - 1], name);
+    return slot.tag == tag && EntryHolds(store.entries[slot.position - 1], name);
   };
 }
 
 uint64_t RehashSlot(const NameIndexSlot& slot) {
-  const NameEntry& entry = tree.entries[slot.position - 1];
+  const NameEntry& entry = store.entries[slot.position - 1];
   return ShortNameHash(std::string_view(entry.name, entry.name_length));
 }
 
 // A new entry for `name` (hashed to `hash`), which is not in the index.
 NameEntry* NewEntry(std::string_view name, uint64_t hash) {
   bool added = false;
-  NameIndexSlot* slot = NameTableInsert(&tree.index, hash, SlotOf(name, hash), RehashSlot, &added);
-  NameEntry& entry = tree.entries.emplace_back();
+  NameIndexSlot* slot = NameTableInsert(&store.index, hash, SlotOf(name, hash), RehashSlot, &added);
+  NameEntry& entry = store.entries.emplace_back();
   if (!name.empty()) std::memcpy(entry.name, name.data(), name.size());
   entry.name_length = static_cast<uint8_t>(name.size());
   slot->tag = NameHashTag(hash);
-  slot->position = static_cast<uint32_t>(tree.entries.size());
+  slot->position = static_cast<uint32_t>(store.entries.size());
   return &entry;
 }
 
@@ -112,17 +112,17 @@ void SetDateTime(NameEntry* entry, std::string_view date, std::string_view time)
 
 // Copies the entry's date, time and count into its node.
 void SyncNode(size_t node_index) {
-  const NameEntry& entry = tree.entries[tree.node_entries[node_index]];
-  CountNode& node = tree.nodes[node_index];
+  const NameEntry& entry = store.entries[store.node_entries[node_index]];
+  CountNode& node = store.nodes[node_index];
   node.LastDate.assign(entry.date, entry.date_length);
   node.LastTime.assign(entry.time, entry.time_length);
   node.Count = entry.count;
 }
 
 void SyncNodes() {
-  if (!tree.nodes_stale) return;
-  for (size_t i = 0; i < tree.nodes.size(); ++i) SyncNode(i);
-  tree.nodes_stale = false;
+  if (!store.nodes_stale) return;
+  for (size_t i = 0; i < store.nodes.size(); ++i) SyncNode(i);
+  store.nodes_stale = false;
 }
 
 // Memory held back while the log is read and given up when an allocation
@@ -136,7 +136,7 @@ void OnFailedAllocation() {
   // A second failure while the message is written ends in std::bad_alloc
   // instead of calling this handler again.
   std::set_new_handler(nullptr);
-  CountTreeOutOfMemory();
+  CountStoreOutOfMemory();
 }
 
 // The "Memory Available" line of the download pass's status window.
@@ -165,26 +165,26 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   name = name.substr(0, kNameMax);
 
   const uint64_t hash = ShortNameHash(name);
-  const NameIndexSlot* slot = NameTableFind(tree.index, hash, SlotOf(name, hash));
-  NameEntry* entry = slot == nullptr ? nullptr : &tree.entries[slot->position - 1];
+  const NameIndexSlot* slot = NameTableFind(store.index, hash, SlotOf(name, hash));
+  NameEntry* entry = slot == nullptr ? nullptr : &store.entries[slot->position - 1];
   if (entry != nullptr && entry->state == kCounted) {
     SetDateTime(entry, date, time);
     if (count > 0) {
       entry->count = static_cast<uint16_t>(std::min<int64_t>(65535, int64_t{entry->count} + count));
       ++RunTally.DownloadsCounted;
     }
-    tree.nodes_stale = true;
+    store.nodes_stale = true;
     return;
   }
   // Files are only ever added to the list: a change of its size (or of where
   // it lies) starts a new generation, in which no earlier answer holds.
-  if (tree.disk_files_seen != DiskFileList.entries.size() ||
-      tree.disk_files_data != DiskFileList.entries.data()) {
-    tree.disk_files_seen = DiskFileList.entries.size();
-    tree.disk_files_data = DiskFileList.entries.data();
-    ++tree.disk_generation;
+  if (store.disk_files_seen != DiskFileList.entries.size() ||
+      store.disk_files_data != DiskFileList.entries.data()) {
+    store.disk_files_seen = DiskFileList.entries.size();
+    store.disk_files_data = DiskFileList.entries.data();
+    ++store.disk_generation;
   }
-  if (entry != nullptr && entry->index == tree.disk_generation) return;
+  if (entry != nullptr && entry->index == store.disk_generation) return;
 
   const DiskFileEntry* disk_file = FindDiskFile(name);
   if (disk_file == nullptr) {
@@ -195,17 +195,17 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
       TallyNameNotOnDisk(name);
     }
     entry->state = kNotOnDisk;
-    entry->index = tree.disk_generation;
+    entry->index = store.disk_generation;
     return;
   }
 
   ShowMemoryAvailable();
-  if (tree.fail_after_nodes >= 0 &&
-      static_cast<int64_t>(tree.nodes.size()) >= tree.fail_after_nodes) {
-    CountTreeOutOfMemory();
+  if (store.fail_after_nodes >= 0 &&
+      static_cast<int64_t>(store.nodes.size()) >= store.fail_after_nodes) {
+    CountStoreOutOfMemory();
   }
 
-  CountNode& node = tree.nodes.emplace_back();
+  CountNode& node = store.nodes.emplace_back();
   node.FileName.assign(name);
   node.DiskDate = Cut(disk_file->DiskDate, 8);
   node.OnDisk = true;
@@ -216,45 +216,45 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     entry = NewEntry(name, hash);
   }
   entry->state = kCounted;
-  entry->index = static_cast<uint32_t>(tree.nodes.size() - 1);
+  entry->index = static_cast<uint32_t>(store.nodes.size() - 1);
   SetDateTime(entry, date, time);
   entry->count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
-  tree.node_entries.push_back(static_cast<uint32_t>(entry - tree.entries.data()));
-  SyncNode(tree.nodes.size() - 1);
-  tree.ordered_valid = false;
+  store.node_entries.push_back(static_cast<uint32_t>(entry - store.entries.data()));
+  SyncNode(store.nodes.size() - 1);
+  store.ordered_valid = false;
 }
 
 const CountNode* FindCountNode(std::string_view name) {
   if (name.size() > kNameMax) return nullptr;
   const uint64_t hash = ShortNameHash(name);
-  const NameIndexSlot* slot = NameTableFind(tree.index, hash, SlotOf(name, hash));
+  const NameIndexSlot* slot = NameTableFind(store.index, hash, SlotOf(name, hash));
   if (slot == nullptr) return nullptr;
-  const NameEntry& entry = tree.entries[slot->position - 1];
+  const NameEntry& entry = store.entries[slot->position - 1];
   if (entry.state != kCounted) return nullptr;
   SyncNode(entry.index);
-  return &tree.nodes[entry.index];
+  return &store.nodes[entry.index];
 }
 
-size_t CountTreeSize() {
-  return tree.nodes.size();
+size_t CountStoreSize() {
+  return store.nodes.size();
 }
 
-std::vector<const CountNode*> CountTreeInOrder() {
+std::vector<const CountNode*> CountStoreInNameOrder() {
   SyncNodes();
-  if (!tree.ordered_valid) {
-    tree.ordered.clear();
-    tree.ordered.reserve(tree.nodes.size());
-    for (const CountNode& node : tree.nodes) tree.ordered.push_back(&node);
+  if (!store.ordered_valid) {
+    store.ordered.clear();
+    store.ordered.reserve(store.nodes.size());
+    for (const CountNode& node : store.nodes) store.ordered.push_back(&node);
     // std::string compares its bytes as unsigned characters, a prefix first:
     // exactly the order of names the database and its search rely on.
-    std::sort(tree.ordered.begin(), tree.ordered.end(),
+    std::sort(store.ordered.begin(), store.ordered.end(),
               [](const CountNode* a, const CountNode* b) { return a->FileName < b->FileName; });
-    tree.ordered_valid = true;
+    store.ordered_valid = true;
   }
-  return tree.ordered;
+  return store.ordered;
 }
 
-void CountTreeOutOfMemory() {
+void CountStoreOutOfMemory() {
   ConsoleWriteLine();
   ConsoleWrite("\x07");
   ConsoleMessage("Need more memory to process your DOWNLOAD.TXT file!");
@@ -265,37 +265,37 @@ void CountTreeOutOfMemory() {
 }
 
 void InstallOutOfMemoryHandler() {
-  if (tree.handler_installed) return;
+  if (store.handler_installed) return;
   if (reserve == nullptr) reserve = new (std::nothrow) char[kReserveBytes];
-  tree.previous_handler = std::set_new_handler(OnFailedAllocation);
-  tree.handler_installed = true;
+  store.previous_handler = std::set_new_handler(OnFailedAllocation);
+  store.handler_installed = true;
 }
 
 void RemoveOutOfMemoryHandler() {
-  if (!tree.handler_installed) return;
-  std::set_new_handler(tree.previous_handler);
-  tree.previous_handler = nullptr;
-  tree.handler_installed = false;
+  if (!store.handler_installed) return;
+  std::set_new_handler(store.previous_handler);
+  store.previous_handler = nullptr;
+  store.handler_installed = false;
   delete[] reserve;
   reserve = nullptr;
 }
 
-void CountTreeFailAfterNodes(int n) {
-  tree.fail_after_nodes = n;
+void CountStoreFailAfterNodes(int n) {
+  store.fail_after_nodes = n;
 }
 
-void ResetCountTree() {
+void ResetCountStore() {
   RemoveOutOfMemoryHandler();
-  tree.nodes.clear();
-  tree.node_entries.clear();
-  tree.entries.clear();
-  tree.entries.shrink_to_fit();
-  tree.index = NameTable<NameIndexSlot>{};
-  tree.nodes_stale = false;
-  tree.disk_files_seen = 0;
-  tree.disk_files_data = nullptr;
-  tree.disk_generation = 0;
-  tree.ordered.clear();
-  tree.ordered_valid = true;
-  tree.fail_after_nodes = -1;
+  store.nodes.clear();
+  store.node_entries.clear();
+  store.entries.clear();
+  store.entries.shrink_to_fit();
+  store.index = NameTable<NameIndexSlot>{};
+  store.nodes_stale = false;
+  store.disk_files_seen = 0;
+  store.disk_files_data = nullptr;
+  store.disk_generation = 0;
+  store.ordered.clear();
+  store.ordered_valid = true;
+  store.fail_after_nodes = -1;
 }

@@ -1,4 +1,4 @@
-// The download database: written anew from the count tree by every download
+// The download database: written anew from the count store by every download
 // pass, as 43-byte records in ascending name order.
 //
 // A work file beside OUTFILE (its name + ".$$$") is created (or emptied)
@@ -52,7 +52,7 @@ void CreateDatabase();
 // on or after the reference date (an unreadable date counts as on or after).
 bool RecordQualifies(const CountNode& node);
 
-// Walks the count tree in name order and writes a record for every
+// Walks the count store in name order and writes a record for every
 // qualifying node (the record cleared, then filled; Mark 0). For each record
 // shows a progress line at the cursor of the current window: "File " and the
 // number written so far right-aligned in 4, ": " in light green; the file name

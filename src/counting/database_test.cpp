@@ -28,7 +28,7 @@ class DatabaseTest : public ConsoleTest {
     HostResetFaults();
     ResetRunState();
     ResetDiskFiles();
-    ResetCountTree();
+    ResetCountStore();
     ResetDatabase();
     char tmpl[] = "/tmp/quibo-counting-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -39,7 +39,7 @@ class DatabaseTest : public ConsoleTest {
   }
   void TearDown() override {
     ResetDatabase();
-    ResetCountTree();
+    ResetCountStore();
     ResetRunState();
     ResetDiskFiles();
     HostResetFaults();
@@ -61,7 +61,7 @@ class DatabaseTest : public ConsoleTest {
     InstallDatabase();
   }
 
-  // Creates the database, writes the tree into it, installs it; answers the count.
+  // Creates the database, writes the store into it, installs it; answers the count.
   static int WriteAll() {
     CreateDatabase();
     const int written = WriteDownloadRecords();
@@ -148,7 +148,7 @@ TEST_F(DatabaseTest, MinDlCountComparedAsSignedNumbers) {
   };
   for (const MinCountCase& c : cases) {
     ResetDatabase();
-    ResetCountTree();
+    ResetCountStore();
     ResetRunState();
     ResetDiskFiles();
     RunConfig.OutFile = root_ + "/QUIBO.DAT";
@@ -178,7 +178,7 @@ TEST_F(DatabaseTest, UpdateRunWritesOnlyFilesDownloadedSinceTheReference) {
   };
   for (const ModeCase& c : cases) {
     ResetDatabase();
-    ResetCountTree();
+    ResetCountStore();
     RunConfig.UpdateDatabase = c.update;
     RunConfig.RecreateDatabase = c.recreate;
     RunConfig.ReferenceDate = "03-14-1995";
@@ -207,13 +207,13 @@ TEST_F(DatabaseTest, RecordQualifiesNeedsTheFileOnDisk) {
   EXPECT_FALSE(RecordQualifies(node));
 }
 
-TEST_F(DatabaseTest, EmptyTreeLeavesAnEmptyFile) {
+TEST_F(DatabaseTest, EmptyStoreLeavesAnEmptyFile) {
   {
     std::ofstream old(RunConfig.OutFile, std::ios::binary);
     old << std::string(43 * 3, 'x');  // the previous pass's records
   }
   Download("GONE.ZIP", 1);
-  ResetCountTree();  // nothing counted
+  ResetCountStore();  // nothing counted
   AddDownload("03-14-95", "21:07", "NOWHERE.ZIP", 1);
   EXPECT_EQ(WriteAll(), 0);
   EXPECT_EQ(FileBytes(), "");

@@ -108,7 +108,7 @@ void DrawBarCell(const std::string& percent, int foreground, int background, int
   TextBackground(0);
 }
 
-// The fields of one log line that the count tree takes, as views into the
+// The fields of one log line that the count store takes, as views into the
 // line: split as SplitLogFields splits, stopping after the fifth field.
 struct LogLineFields {
   std::string_view first, date, time, name;
@@ -156,7 +156,7 @@ void FinishDatabase() {
   InstallDatabase();
 }
 
-// Reads the whole log into the count tree under the status window.
+// Reads the whole log into the count store under the status window.
 void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   DownloadPassState& s = DownloadPassCounters;
   const std::string& path = RunConfig.DownloadLogPath;
@@ -215,7 +215,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   RemoveOutOfMemoryHandler();
   RunTally.log_read = true;
   RunTally.LogLinesRead = lines;
-  ConsoleLog("Read " + std::to_string(lines) + " log lines, " + std::to_string(CountTreeSize()) +
+  ConsoleLog("Read " + std::to_string(lines) + " log lines, " + std::to_string(CountStoreSize()) +
              " files found in the download folders");
   CloseDownloadStatusWindow();
 }

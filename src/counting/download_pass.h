@@ -1,4 +1,4 @@
-// The download pass: DOWNLOAD.TXT read into the count tree, the bulletin and
+// The download pass: DOWNLOAD.TXT read into the count store, the bulletin and
 // the database written from it, and the configuration file stamped.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// What one log line hands to the count tree.
+// What one log line hands to the count store.
 struct LogLine {
   std::string date;  // third field, at most 16 characters
   std::string time;  // fourth field, at most 5

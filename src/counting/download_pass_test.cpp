@@ -183,7 +183,7 @@ class DownloadPassRunTest : public testing::Test {
     ResetRunState();
     ResetDiskFiles();
     ResetFileLayer();
-    ResetCountTree();
+    ResetCountStore();
     ResetDatabase();
     ResetDownloadPass();
     HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
@@ -201,7 +201,7 @@ class DownloadPassRunTest : public testing::Test {
   void TearDown() override {
     HostResetFaults();
     HostUseRealClock();
-    ResetCountTree();
+    ResetCountStore();
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
@@ -285,7 +285,7 @@ class CounterRowsTest : public StatusWindowTest, public testing::WithParamInterf
  protected:
   void TearDown() override {
     HostFakeMemoryAvailable(-1);
-    ResetCountTree();
+    ResetCountStore();
     StatusWindowTest::TearDown();
   }
 };
