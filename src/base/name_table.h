@@ -78,8 +78,12 @@ void Resize(NameTable<Slot>* table, size_t size, Rehash&& rehash) {
 template <typename Slot, typename Holds>
 const Slot* NameTableFind(const NameTable<Slot>& table, uint64_t hash, Holds&& holds) {
   if (table.slots.empty()) return nullptr;
-  const Slot& slot = table.slots[name_table_detail::Probe(table.slots, hash, holds)];
-  return slot.InUse() ? &slot : nullptr;
+  const size_t mask = table.slots.size() - 1;
+  for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+    const Slot& slot = table.slots[at];
+    if (!slot.InUse()) return nullptr;
+    if (holds(slot)) return &slot;
+  }
 }
 
 template <typename Slot, typename Holds>

@@ -57,15 +57,7 @@ uint32_t RecordFieldValue(uint64_t high) {
          static_cast<uint32_t>(bytes[6]) << 16;
 }
 
-const uint64_t kRecordFieldMask = RecordField(kRecordFieldLimit - 1);
-
-}  // namespace
-
-bool DirDatabaseState::NameKey::InUse() const {
-  return (high & kRecordFieldMask) != 0;
-}
-
-namespace {
+constexpr uint64_t kRecordFieldMask = NameKey::kRecordBits;
 
 // The key's two halves as numbers that compare as the names do: the bytes
 // in order (big-endian), zero padding after the name, and the length last,

@@ -10,6 +10,7 @@
 // that is not in order gives the answers a search of the file gives.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,7 +33,11 @@ struct DirDatabaseState {
   struct NameKey {
     uint64_t low = 0, high = 0;
     bool operator==(const NameKey&) const = default;
-    bool InUse() const;  // a slot that carries a record number
+    // The bits of `high` that hold bytes 12..14 of the key (the record
+    // number + 1 in a slot), on either byte order.
+    static constexpr uint64_t kRecordBits =
+        std::endian::native == std::endian::little ? 0x00FFFFFF00000000ull : 0xFFFFFF00ull;
+    bool InUse() const { return (high & kRecordBits) != 0; }  // carries a record number
   };
   std::vector<std::pair<uint64_t, uint64_t>> key_order;  // keys as ordered numbers
   NameTable<NameKey> index;

@@ -20,7 +20,11 @@ uint64_t RehashSlot(const ListedNameSlot& slot) {
 
 void NoteListedName(ListedNames* names, std::string_view name, uint32_t dir_file) {
   name = name.substr(0, kNameMax);
-  auto holds = [name](const ListedNameSlot& slot) { return NameOf(slot) == name; };
+  auto holds = [name](const ListedNameSlot& slot) {
+    // An empty name may have no data at all: nothing to compare.
+    return slot.length == name.size() &&
+           (name.empty() || std::memcmp(slot.name, name.data(), name.size()) == 0);
+  };
   bool added = false;
   ListedNameSlot* slot =
       NameTableInsert(&names->table, ShortNameHash(name), holds, RehashSlot, &added);
