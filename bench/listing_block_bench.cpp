@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "counting/count_store.h"
 #include "counting/database.h"
 #include "dirfiles/dir_database.h"
@@ -76,7 +77,8 @@ void BM_FindDownloadRecord(benchmark::State& state) {
     return;
   }
   ResetRunState();
-  ResetCountTree();
+  ResetDiskFiles();
+  ResetCountStore();
   RunConfig.OutFile = std::string(folder) + "/Q.DB";
   RunConfig.RecreateDatabase = true;
   constexpr size_t kNames = 50000;
@@ -93,10 +95,11 @@ void BM_FindDownloadRecord(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FindDownloadRecord(names[i++ & 4095]));
   ForgetDownloadDatabase();
   ResetDatabase();
-  ResetCountTree();
+  ResetCountStore();
   unlink(RunConfig.OutFile.c_str());
   rmdir(folder);
   ResetRunState();
+  ResetDiskFiles();
 }
 BENCHMARK(BM_FindDownloadRecord);
 

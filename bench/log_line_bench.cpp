@@ -1,12 +1,14 @@
 // The download pass's work per log line: splitting the line into its fields
-// and adding it to the count tree, for names already counted, names of files
-// not in a download folder, and a tree of a million names.
+// and adding it to the count store, for names already counted, names of files
+// not in a download folder, and a store of a million names.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "counting/count_store.h"
 #include "counting/download_pass.h"
 #include "run/run_state.h"
@@ -35,6 +37,7 @@ std::vector<std::string> LogLines(size_t names, size_t lines) {
 
 void FillDiskFiles(size_t names) {
   ResetRunState();
+  ResetDiskFiles();
   for (size_t i = 0; i < names; ++i) AddDiskFile(FileName(i), "94/03/01");
 }
 
@@ -52,31 +55,33 @@ BENCHMARK(BM_ParseLogLine);
 void BM_ParseAndCount(benchmark::State& state) {
   const size_t names = static_cast<size_t>(state.range(0));
   FillDiskFiles(names);
-  ResetCountTree();
+  ResetCountStore();
   const std::vector<std::string> lines = LogLines(names, 1 << 16);
   size_t i = 0;
   for (auto _ : state) {
     const LogLine parsed = ParseLogLine(lines[i++ & 0xFFFF]);
     AddDownload(parsed.date, parsed.time, parsed.name, parsed.count);
   }
-  state.counters["nodes"] = static_cast<double>(CountTreeSize());
-  ResetCountTree();
+  state.counters["nodes"] = static_cast<double>(CountStoreSize());
+  ResetCountStore();
   ResetRunState();
+  ResetDiskFiles();
 }
 BENCHMARK(BM_ParseAndCount)->Arg(50000)->Arg(1000000);
 
 // Lines whose file is in no download folder are looked up and dropped.
 void BM_ParseAndDropUnknown(benchmark::State& state) {
   FillDiskFiles(1);
-  ResetCountTree();
+  ResetCountStore();
   const std::vector<std::string> lines = LogLines(50000, 4096);
   size_t i = 0;
   for (auto _ : state) {
     const LogLine parsed = ParseLogLine(lines[i++ & 4095]);
     AddDownload(parsed.date, parsed.time, parsed.name, parsed.count);
   }
-  ResetCountTree();
+  ResetCountStore();
   ResetRunState();
+  ResetDiskFiles();
 }
 BENCHMARK(BM_ParseAndDropUnknown);
 

@@ -17,6 +17,7 @@
 #include "app/configuration.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "base/text.h"
 #include "fuzz_support.h"
 
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckReadValues();
   // The table holds the download folders open for their files' dates until
   // it is emptied; after that nothing the read opened may be left open.
-  DiskFileList = DiskFileTable{};
+  ResetDiskFiles();
   FuzzCheck(!scope.HandleLeftOpen(), "the configuration file or a folder was left open");
   return 0;
 }

@@ -1,8 +1,8 @@
-// Feeds the input, split at line feeds, to the count tree: a line that starts
+// Feeds the input, split at line feeds, to the count store: a line that starts
 // with "+" lists the rest (cut to 12) as a file of a download folder; a line
-// "?" walks the tree at once; every other line is a download log line given
+// "?" walks the store at once; every other line is a download log line given
 // to ParseLogLine and then AddDownload. Checks: ParseLogLine takes the
-// fields SplitLogFields gives; the tree matches a plain map kept beside it
+// fields SplitLogFields gives; the store matches a plain map kept beside it
 // (a name is counted from its first line that finds it in a download folder,
 // counts stop at 65535, the newest line's date and time win, the disk date
 // is that of the folder listed last); walked in order the names strictly
@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "base/text.h"
 #include "counting/count_store.h"
 #include "counting/download_pass.h"
@@ -68,9 +70,9 @@ void AddToModel(Model* model, const LogLine& line) {
   model->lines_counted += static_cast<uint64_t>(line.count);
 }
 
-void CheckTree(const Model& model) {
-  const std::vector<const CountNode*> nodes = CountTreeInOrder();
-  FuzzCheck(nodes.size() == model.counted.size() && CountTreeSize() == nodes.size(),
+void CheckStore(const Model& model) {
+  const std::vector<const CountNode*> nodes = CountStoreInNameOrder();
+  FuzzCheck(nodes.size() == model.counted.size() && CountStoreSize() == nodes.size(),
             "node count differs from the model");
   uint64_t sum = 0;
   uint64_t model_sum = 0;
@@ -107,7 +109,7 @@ void AddLines(std::string_view input, Model* model) {
       AddDiskFile(name, date);
       model->disk[name] = date;
     } else if (line == "?") {
-      CheckTree(*model);
+      CheckStore(*model);
     } else {
       const LogLine parsed = ParseLogLine(line);
       CheckParse(line, parsed);
@@ -131,6 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Model model;
   const int end = CatchRunEnd([&] { AddLines(input, &model); });
   FuzzCheck(end < 0, "the run ended with code " + std::to_string(end));
-  CheckTree(model);
+  CheckStore(model);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "app/configuration.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"
 #include "host/clock.h"
@@ -27,6 +28,7 @@ class BoardReadbackTest : public testing::TestWithParam<std::string> {
     root_ = tmpl;
     ResetScreen();
     ResetRunState();
+    ResetDiskFiles();
     ResetFileLayer();
     HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
   }

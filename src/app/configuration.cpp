@@ -5,6 +5,7 @@
 #include "run/exit_codes.h"
 #include "base/numbers.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "base/text.h"
 #include "fileio/dos_file.h"
 #include "fileio/io_error.h"
@@ -147,7 +148,7 @@ int ScanDownloadFolder(const std::string& folder) {
 
 void ReadConfiguration() {
   const std::string& path = RunConfig.ConfigPath;
-  DiskFileList = DiskFileTable{};
+  ResetDiskFiles();
   g_files_found = 0;
 
   ShowHeader();

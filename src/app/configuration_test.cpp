@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"
 #include "host/host_test_util.h"

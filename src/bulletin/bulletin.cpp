@@ -67,7 +67,7 @@ int WriteBulletinFile(const std::string& work_name) {
 
   for (const std::string& line : BulletinHeaderLines()) TextWriteLine(&file, line);
   int cell_number = 1;
-  WriteBulletinCells(&file, CountTreeInOrder(), DigitsValueShort(RunConfig.MinDownload),
+  WriteBulletinCells(&file, CountStoreInNameOrder(), DigitsValueShort(RunConfig.MinDownload),
                      &cell_number);
   TextWriteLine(&file);
   TextWriteLine(&file);

@@ -50,7 +50,7 @@ std::string BulletinClosingLine(bool omit_credit);
 void WriteBulletinCells(TextFileRecord* file, const std::vector<const CountNode*>& nodes,
                         int16_t threshold, int* cell_number);
 
-// With BLT set, writes the bulletin from the count tree and puts it in place
+// With BLT set, writes the bulletin from the count store and puts it in place
 // of the old one (keeping the old file's permissions); then, with CALLERLOG,
 // adds "      Popular Files Bulletin Updated." to the caller log. A work file
 // that cannot be created, or a bulletin that cannot be written completely,

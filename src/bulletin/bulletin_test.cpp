@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
+#include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "bbs/caller_log.h"
 #include "console/console.h"
 #include "counting/count_store.h"
@@ -92,6 +95,7 @@ TEST(BulletinTextTest, CentringCutsTo90AndCentresIn86) {
 
 TEST(BulletinTextTest, HeaderLine2HasFourBlanksInFrontAndFiveBehind) {
   ResetRunState();
+  ResetDiskFiles();
   RunConfig.TodayText = "03-05-1992";
   HostUseFakeClock(LocalDateTime{1992, 3, 5, 8, 5, 0, 0});
   StartCallerLog();
@@ -102,6 +106,7 @@ TEST(BulletinTextTest, HeaderLine2HasFourBlanksInFrontAndFiveBehind) {
   EXPECT_EQ(lines[1], kLine2);
   ResetCallerLog();
   ResetRunState();
+  ResetDiskFiles();
   HostUseRealClock();
 }
 
@@ -219,8 +224,9 @@ TEST_F(BulletinTest, LastLineOfCellsAndTheEmptyLines) {
       {{{"A.ZIP", 4}, {"B.ZIP", 1}}, ""},
   };
   for (const Case& cs : cases) {
-    ResetCountTree();
+    ResetCountStore();
     ResetRunState();
+    ResetDiskFiles();
     RunConfig.TodayText = "03-05-1992";
     RunConfig.MinDownload = "5";
     RunConfig.BulletinPath = Path("HOTFILES.BLT");

@@ -10,8 +10,10 @@
 #include "run/end_run.h"
 #include "run/exit_codes.h"
 #include "base/name_hash.h"
+#include "base/name_table.h"
 #include "base/numbers.h"
 #include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "run/run_tally.h"
 #include "base/text.h"
 #include "host/memory.h"
@@ -43,23 +45,16 @@ static_assert(sizeof(NameEntry) == 48);
 constexpr uint8_t kCounted = 1;
 constexpr uint8_t kNotOnDisk = 2;  // looked up once: in no download folder
 
-// One slot of the name index: 32 bits of the name's hash, to pass over most
-// other names without touching their entries, and the entry's position plus
-// one (0: an empty slot). Open addressing with linear probing over a table
-// whose size is a power of two, at most half full; nothing is ever removed
-// but by a reset. Eight bytes a slot keep the table small enough to stay in
-// the processor's cache for tens of thousands of names.
-struct NameSlot {
-  uint32_t tag;
-  uint32_t entry;
-};
-
-struct CountTreeState {
+struct CountStoreState {
   // The nodes in the order they were added; a deque never moves a node.
   std::deque<CountNode> nodes;
   std::vector<uint32_t> node_entries;  // the entry of each node
   std::vector<NameEntry> entries;
-  std::vector<NameSlot> slots;  // empty until the first name
+  // The index of the entries by name: a slot's tag is 32 bits of the name's
+  // hash, to pass over most other names without touching their entries. Eight
+  // bytes a slot keep the table small enough to stay in the processor's cache
+  // for tens of thousands of names.
+  NameTable<NameIndexSlot> index;
   // Some counted entry changed since the nodes were last brought up to date.
   bool nodes_stale = false;
   // The list of download folder files as last seen, and its generation: a
@@ -75,7 +70,7 @@ struct CountTreeState {
   std::new_handler previous_handler = nullptr;
   bool handler_installed = false;
 };
-CountTreeState tree;
+CountStoreState store;
 
 bool EntryHolds(const NameEntry& entry, std::string_view name) {
   // An empty name may have no data at all: nothing to compare.
@@ -83,48 +78,27 @@ bool EntryHolds(const NameEntry& entry, std::string_view name) {
          (name.empty() || std::memcmp(entry.name, name.data(), name.size()) == 0);
 }
 
-uint32_t SlotTag(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> 32);
+// The predicate of the index that accepts the slot of `name`.
+auto SlotOf(std::string_view name, uint64_t hash) {
+  return [name, tag = NameHashTag(hash)](const NameIndexSlot& slot) {
+    return slot.tag == tag && EntryHolds(store.entries[slot.position - 1], name);
+  };
 }
 
-// The slot of `name` (at most 12 characters), or the empty slot where it
-// belongs. The index must not be empty.
-NameSlot* FindSlot(std::string_view name, uint64_t hash) {
-  const size_t mask = tree.slots.size() - 1;
-  const uint32_t tag = SlotTag(hash);
-  size_t at = static_cast<size_t>(hash) & mask;
-  while (true) {
-    NameSlot& slot = tree.slots[at];
-    if (slot.entry == 0) return &slot;
-    if (slot.tag == tag && EntryHolds(tree.entries[slot.entry - 1], name)) return &slot;
-    at = (at + 1) & mask;
-  }
+uint64_t RehashSlot(const NameIndexSlot& slot) {
+  const NameEntry& entry = store.entries[slot.position - 1];
+  return ShortNameHash(std::string_view(entry.name, entry.name_length));
 }
 
-void GrowSlots() {
-  std::vector<NameSlot> old = std::move(tree.slots);
-  tree.slots.assign(old.empty() ? 1024 : old.size() * 2, NameSlot{0, 0});
-  const size_t mask = tree.slots.size() - 1;
-  for (const NameSlot& slot : old) {
-    if (slot.entry == 0) continue;
-    const NameEntry& entry = tree.entries[slot.entry - 1];
-    size_t at =
-        static_cast<size_t>(ShortNameHash(std::string_view(entry.name, entry.name_length))) & mask;
-    while (tree.slots[at].entry != 0) at = (at + 1) & mask;
-    tree.slots[at] = slot;
-  }
-}
-
-// A new entry for `name`, which is not in the index, and its slot.
-NameEntry* NewEntry(std::string_view name) {
-  if ((tree.entries.size() + 1) * 2 > tree.slots.size()) GrowSlots();
-  const uint64_t hash = ShortNameHash(name);
-  NameSlot* slot = FindSlot(name, hash);
-  NameEntry& entry = tree.entries.emplace_back();
+// A new entry for `name` (hashed to `hash`), which is not in the index.
+NameEntry* NewEntry(std::string_view name, uint64_t hash) {
+  bool added = false;
+  NameIndexSlot* slot = NameTableInsert(&store.index, hash, SlotOf(name, hash), RehashSlot, &added);
+  NameEntry& entry = store.entries.emplace_back();
   if (!name.empty()) std::memcpy(entry.name, name.data(), name.size());
   entry.name_length = static_cast<uint8_t>(name.size());
-  slot->tag = SlotTag(hash);
-  slot->entry = static_cast<uint32_t>(tree.entries.size());
+  slot->tag = NameHashTag(hash);
+  slot->position = static_cast<uint32_t>(store.entries.size());
   return &entry;
 }
 
@@ -138,17 +112,17 @@ void SetDateTime(NameEntry* entry, std::string_view date, std::string_view time)
 
 // Copies the entry's date, time and count into its node.
 void SyncNode(size_t node_index) {
-  const NameEntry& entry = tree.entries[tree.node_entries[node_index]];
-  CountNode& node = tree.nodes[node_index];
+  const NameEntry& entry = store.entries[store.node_entries[node_index]];
+  CountNode& node = store.nodes[node_index];
   node.LastDate.assign(entry.date, entry.date_length);
   node.LastTime.assign(entry.time, entry.time_length);
   node.Count = entry.count;
 }
 
 void SyncNodes() {
-  if (!tree.nodes_stale) return;
-  for (size_t i = 0; i < tree.nodes.size(); ++i) SyncNode(i);
-  tree.nodes_stale = false;
+  if (!store.nodes_stale) return;
+  for (size_t i = 0; i < store.nodes.size(); ++i) SyncNode(i);
+  store.nodes_stale = false;
 }
 
 // Memory held back while the log is read and given up when an allocation
@@ -162,7 +136,7 @@ void OnFailedAllocation() {
   // A second failure while the message is written ends in std::bad_alloc
   // instead of calling this handler again.
   std::set_new_handler(nullptr);
-  CountTreeOutOfMemory();
+  CountStoreOutOfMemory();
 }
 
 // The "Memory Available" line of the download pass's status window.
@@ -190,47 +164,48 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   time = time.substr(0, 5);
   name = name.substr(0, kNameMax);
 
-  NameSlot* slot = tree.slots.empty() ? nullptr : FindSlot(name, ShortNameHash(name));
-  NameEntry* entry = slot == nullptr || slot->entry == 0 ? nullptr : &tree.entries[slot->entry - 1];
+  const uint64_t hash = ShortNameHash(name);
+  const NameIndexSlot* slot = NameTableFind(store.index, hash, SlotOf(name, hash));
+  NameEntry* entry = slot == nullptr ? nullptr : &store.entries[slot->position - 1];
   if (entry != nullptr && entry->state == kCounted) {
     SetDateTime(entry, date, time);
     if (count > 0) {
       entry->count = static_cast<uint16_t>(std::min<int64_t>(65535, int64_t{entry->count} + count));
       ++RunTally.DownloadsCounted;
     }
-    tree.nodes_stale = true;
+    store.nodes_stale = true;
     return;
   }
   // Files are only ever added to the list: a change of its size (or of where
   // it lies) starts a new generation, in which no earlier answer holds.
-  if (tree.disk_files_seen != DiskFileList.entries.size() ||
-      tree.disk_files_data != DiskFileList.entries.data()) {
-    tree.disk_files_seen = DiskFileList.entries.size();
-    tree.disk_files_data = DiskFileList.entries.data();
-    ++tree.disk_generation;
+  if (store.disk_files_seen != DiskFileList.entries.size() ||
+      store.disk_files_data != DiskFileList.entries.data()) {
+    store.disk_files_seen = DiskFileList.entries.size();
+    store.disk_files_data = DiskFileList.entries.data();
+    ++store.disk_generation;
   }
-  if (entry != nullptr && entry->index == tree.disk_generation) return;
+  if (entry != nullptr && entry->index == store.disk_generation) return;
 
   const DiskFileEntry* disk_file = FindDiskFile(name);
   if (disk_file == nullptr) {
     // Not in a download folder: not counted, and not looked up again while
     // the list of download folder files stays as it is.
     if (entry == nullptr) {
-      entry = NewEntry(name);
+      entry = NewEntry(name, hash);
       TallyNameNotOnDisk(name);
     }
     entry->state = kNotOnDisk;
-    entry->index = tree.disk_generation;
+    entry->index = store.disk_generation;
     return;
   }
 
   ShowMemoryAvailable();
-  if (tree.fail_after_nodes >= 0 &&
-      static_cast<int64_t>(tree.nodes.size()) >= tree.fail_after_nodes) {
-    CountTreeOutOfMemory();
+  if (store.fail_after_nodes >= 0 &&
+      static_cast<int64_t>(store.nodes.size()) >= store.fail_after_nodes) {
+    CountStoreOutOfMemory();
   }
 
-  CountNode& node = tree.nodes.emplace_back();
+  CountNode& node = store.nodes.emplace_back();
   node.FileName.assign(name);
   node.DiskDate = Cut(disk_file->DiskDate, 8);
   node.OnDisk = true;
@@ -238,47 +213,48 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   if (entry != nullptr) {
     UntallyNameNotOnDisk(name);
   } else {
-    entry = NewEntry(name);
+    entry = NewEntry(name, hash);
   }
   entry->state = kCounted;
-  entry->index = static_cast<uint32_t>(tree.nodes.size() - 1);
+  entry->index = static_cast<uint32_t>(store.nodes.size() - 1);
   SetDateTime(entry, date, time);
   entry->count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
-  tree.node_entries.push_back(static_cast<uint32_t>(entry - tree.entries.data()));
-  SyncNode(tree.nodes.size() - 1);
-  tree.ordered_valid = false;
+  store.node_entries.push_back(static_cast<uint32_t>(entry - store.entries.data()));
+  SyncNode(store.nodes.size() - 1);
+  store.ordered_valid = false;
 }
 
 const CountNode* FindCountNode(std::string_view name) {
-  if (tree.slots.empty() || name.size() > kNameMax) return nullptr;
-  const NameSlot* slot = FindSlot(name, ShortNameHash(name));
-  if (slot->entry == 0) return nullptr;
-  const NameEntry& entry = tree.entries[slot->entry - 1];
+  if (name.size() > kNameMax) return nullptr;
+  const uint64_t hash = ShortNameHash(name);
+  const NameIndexSlot* slot = NameTableFind(store.index, hash, SlotOf(name, hash));
+  if (slot == nullptr) return nullptr;
+  const NameEntry& entry = store.entries[slot->position - 1];
   if (entry.state != kCounted) return nullptr;
   SyncNode(entry.index);
-  return &tree.nodes[entry.index];
+  return &store.nodes[entry.index];
 }
 
-size_t CountTreeSize() {
-  return tree.nodes.size();
+size_t CountStoreSize() {
+  return store.nodes.size();
 }
 
-std::vector<const CountNode*> CountTreeInOrder() {
+std::vector<const CountNode*> CountStoreInNameOrder() {
   SyncNodes();
-  if (!tree.ordered_valid) {
-    tree.ordered.clear();
-    tree.ordered.reserve(tree.nodes.size());
-    for (const CountNode& node : tree.nodes) tree.ordered.push_back(&node);
+  if (!store.ordered_valid) {
+    store.ordered.clear();
+    store.ordered.reserve(store.nodes.size());
+    for (const CountNode& node : store.nodes) store.ordered.push_back(&node);
     // std::string compares its bytes as unsigned characters, a prefix first:
     // exactly the order of names the database and its search rely on.
-    std::sort(tree.ordered.begin(), tree.ordered.end(),
+    std::sort(store.ordered.begin(), store.ordered.end(),
               [](const CountNode* a, const CountNode* b) { return a->FileName < b->FileName; });
-    tree.ordered_valid = true;
+    store.ordered_valid = true;
   }
-  return tree.ordered;
+  return store.ordered;
 }
 
-void CountTreeOutOfMemory() {
+void CountStoreOutOfMemory() {
   ConsoleWriteLine();
   ConsoleWrite("\x07");
   ConsoleMessage("Need more memory to process your DOWNLOAD.TXT file!");
@@ -289,38 +265,37 @@ void CountTreeOutOfMemory() {
 }
 
 void InstallOutOfMemoryHandler() {
-  if (tree.handler_installed) return;
+  if (store.handler_installed) return;
   if (reserve == nullptr) reserve = new (std::nothrow) char[kReserveBytes];
-  tree.previous_handler = std::set_new_handler(OnFailedAllocation);
-  tree.handler_installed = true;
+  store.previous_handler = std::set_new_handler(OnFailedAllocation);
+  store.handler_installed = true;
 }
 
 void RemoveOutOfMemoryHandler() {
-  if (!tree.handler_installed) return;
-  std::set_new_handler(tree.previous_handler);
-  tree.previous_handler = nullptr;
-  tree.handler_installed = false;
+  if (!store.handler_installed) return;
+  std::set_new_handler(store.previous_handler);
+  store.previous_handler = nullptr;
+  store.handler_installed = false;
   delete[] reserve;
   reserve = nullptr;
 }
 
-void CountTreeFailAfterNodes(int n) {
-  tree.fail_after_nodes = n;
+void CountStoreFailAfterNodes(int n) {
+  store.fail_after_nodes = n;
 }
 
-void ResetCountTree() {
+void ResetCountStore() {
   RemoveOutOfMemoryHandler();
-  tree.nodes.clear();
-  tree.node_entries.clear();
-  tree.entries.clear();
-  tree.entries.shrink_to_fit();
-  tree.slots.clear();
-  tree.slots.shrink_to_fit();
-  tree.nodes_stale = false;
-  tree.disk_files_seen = 0;
-  tree.disk_files_data = nullptr;
-  tree.disk_generation = 0;
-  tree.ordered.clear();
-  tree.ordered_valid = true;
-  tree.fail_after_nodes = -1;
+  store.nodes.clear();
+  store.node_entries.clear();
+  store.entries.clear();
+  store.entries.shrink_to_fit();
+  store.index = NameTable<NameIndexSlot>{};
+  store.nodes_stale = false;
+  store.disk_files_seen = 0;
+  store.disk_files_data = nullptr;
+  store.disk_generation = 0;
+  store.ordered.clear();
+  store.ordered_valid = true;
+  store.fail_after_nodes = -1;
 }

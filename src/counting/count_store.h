@@ -25,7 +25,8 @@ struct CountNode {
 
 // Adds one log line: date (cut to 16), time (cut to 5), name (cut to 12) and
 // count (0 or 1). A known name takes the new date and time and adds the
-// count; a new name gets a node only when the file is in DiskFileList.
+// count; a new name gets a node only when the file is in DiskFileList
+// (counting/disk_files.h).
 // For the run summary, every counted download line adds to
 // RunTally.DownloadsCounted, and a new name in no download folder is tallied
 // (TallyNameNotOnDisk).
@@ -34,16 +35,16 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
 // The node of `name`, or nullptr.
 const CountNode* FindCountNode(std::string_view name);
 // Number of nodes.
-size_t CountTreeSize();
+size_t CountStoreSize();
 // The nodes in ascending name order (pointers stay valid until the next
-// AddDownload of a new name or ResetCountTree).
-std::vector<const CountNode*> CountTreeInOrder();
+// AddDownload of a new name or ResetCountStore).
+std::vector<const CountNode*> CountStoreInNameOrder();
 
 // Ends the run for lack of memory: the message lines, the cursor restored,
 // exit code 89. Installed as the new-handler while the log is read.
-[[noreturn]] void CountTreeOutOfMemory();
+[[noreturn]] void CountStoreOutOfMemory();
 
-// Makes a failed allocation end the run through CountTreeOutOfMemory (the
+// Makes a failed allocation end the run through CountStoreOutOfMemory (the
 // memory floor of the download pass). A reserve of memory is held back while
 // installed and given up on the failure, so the message can still be written.
 void InstallOutOfMemoryHandler();
@@ -51,8 +52,8 @@ void InstallOutOfMemoryHandler();
 void RemoveOutOfMemoryHandler();
 
 // Test seam: after `n` nodes exist, the next new node acts as a failed
-// allocation (CountTreeOutOfMemory). A negative `n` turns the seam off.
-void CountTreeFailAfterNodes(int n);
+// allocation (CountStoreOutOfMemory). A negative `n` turns the seam off.
+void CountStoreFailAfterNodes(int n);
 
-// Empties the tree, turns the seam off and removes the handler. For tests.
-void ResetCountTree();
+// Empties the store, turns the seam off and removes the handler. For tests.
+void ResetCountStore();

@@ -11,14 +11,15 @@
 #include "run/run_state.h"
 #include "support/log_check.h"
 #include "support/run_end.h"
+#include "counting/disk_files.h"
 
 namespace {
 
-class CountTreeTest : public ConsoleTest {
+class CountStoreTest : public ConsoleTest {
  protected:
   static std::vector<std::string> OrderedNames() {
     std::vector<std::string> names;
-    for (const CountNode* node : CountTreeInOrder()) names.push_back(node->FileName);
+    for (const CountNode* node : CountStoreInNameOrder()) names.push_back(node->FileName);
     return names;
   }
 };
@@ -44,7 +45,7 @@ struct AddCase {
   size_t size;
 };
 
-TEST_F(CountTreeTest, AddDownloadCountsFilesOnDisk) {
+TEST_F(CountStoreTest, AddDownloadCountsFilesOnDisk) {
   const AddCase cases[] = {
       {"two lines: the sum, the second line's date and time",
        {{"03-14-95", "21:07", "A.ZIP", 1}, {"03-15-95", "08:00", "A.ZIP", 1}},
@@ -77,14 +78,15 @@ TEST_F(CountTreeTest, AddDownloadCountsFilesOnDisk) {
   };
   for (const AddCase& c : cases) {
     ResetRunState();
-    ResetCountTree();
+    ResetDiskFiles();
+    ResetCountStore();
     AddDiskFile("A.ZIP", "95/03/01");
     AddDiskFile("README.TXT", "95/03/01");
     AddDiskFile("LONGNAME.ZIP", "94/12/31");
     AddDiskFile("TWICE.ZIP", "95/01/01");
     AddDiskFile("TWICE.ZIP", "96/02/02");
     for (const Line& l : c.lines) AddDownload(l.date, l.time, l.name, l.count);
-    EXPECT_EQ(CountTreeSize(), c.size) << c.what;
+    EXPECT_EQ(CountStoreSize(), c.size) << c.what;
     for (const Expect& e : c.expect) {
       const CountNode* node = FindCountNode(e.name);
       ASSERT_EQ(node != nullptr, e.exists) << c.what << ": " << e.name;
@@ -99,14 +101,14 @@ TEST_F(CountTreeTest, AddDownloadCountsFilesOnDisk) {
   }
 }
 
-TEST_F(CountTreeTest, CountStopsAt65535) {
+TEST_F(CountStoreTest, CountStopsAt65535) {
   AddDiskFile("HOT.ZIP", "95/03/01");
   for (int i = 0; i < 65535 + 5; ++i) AddDownload("03-14-95", "21:07", "HOT.ZIP", 1);
   ASSERT_NE(FindCountNode("HOT.ZIP"), nullptr);
   EXPECT_EQ(FindCountNode("HOT.ZIP")->Count, 65535);
 }
 
-TEST_F(CountTreeTest, InOrderIsByteOrderWithPrefixesFirst) {
+TEST_F(CountStoreTest, InOrderIsByteOrderWithPrefixesFirst) {
   const std::vector<std::string> arrival = {"a.zip",
                                             "ABC",
                                             "Z.ZIP",
@@ -130,7 +132,7 @@ TEST_F(CountTreeTest, InOrderIsByteOrderWithPrefixesFirst) {
   EXPECT_EQ(OrderedNames(), expected);
 }
 
-TEST_F(CountTreeTest, InOrderSeesNodesAddedAfterAnEarlierWalk) {
+TEST_F(CountStoreTest, InOrderSeesNodesAddedAfterAnEarlierWalk) {
   AddDiskFile("M.ZIP", "95/03/01");
   AddDiskFile("C.ZIP", "95/03/01");
   AddDiskFile("X.ZIP", "95/03/01");
@@ -141,13 +143,13 @@ TEST_F(CountTreeTest, InOrderSeesNodesAddedAfterAnEarlierWalk) {
   EXPECT_EQ(OrderedNames(), (std::vector<std::string>{"C.ZIP", "M.ZIP", "X.ZIP"}));
   // A known name changes its node, not the order; the walk shows the change.
   AddDownload("03-20-95", "10:00", "M.ZIP", 1);
-  const std::vector<const CountNode*> nodes = CountTreeInOrder();
+  const std::vector<const CountNode*> nodes = CountStoreInNameOrder();
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(nodes[1]->Count, 2);
   EXPECT_EQ(nodes[1]->LastDate, "03-20-95");
 }
 
-TEST_F(CountTreeTest, SortedAndReverseSortedLogsOfManyNames) {
+TEST_F(CountStoreTest, SortedAndReverseSortedLogsOfManyNames) {
   // Names arriving in order would make a plain search tree a chain as deep
   // as the log; the store must take them as easily as any other order.
   constexpr int kNames = 200000;
@@ -161,8 +163,8 @@ TEST_F(CountTreeTest, SortedAndReverseSortedLogsOfManyNames) {
   }
   for (const std::string& name : names) AddDownload("03-14-95", "21:07", name, 1);
   for (auto it = names.rbegin(); it != names.rend(); ++it) AddDownload("03-15-95", "22:00", *it, 1);
-  ASSERT_EQ(CountTreeSize(), static_cast<size_t>(kNames));
-  const std::vector<const CountNode*> nodes = CountTreeInOrder();
+  ASSERT_EQ(CountStoreSize(), static_cast<size_t>(kNames));
+  const std::vector<const CountNode*> nodes = CountStoreInNameOrder();
   ASSERT_EQ(nodes.size(), static_cast<size_t>(kNames));
   for (int i = 0; i < kNames; ++i) {
     ASSERT_EQ(nodes[i]->FileName, names[i]);
@@ -170,7 +172,7 @@ TEST_F(CountTreeTest, SortedAndReverseSortedLogsOfManyNames) {
   }
 }
 
-TEST_F(CountTreeTest, NewFileOnDiskShowsMemoryAvailableInTheWindow) {
+TEST_F(CountStoreTest, NewFileOnDiskShowsMemoryAvailableInTheWindow) {
   AddDiskFile("A.ZIP", "95/03/01");
   SetWindow(2, 11, 76, 19);  // the status window's interior
   AddDownload("03-14-95", "21:07", "NOTHERE.ZIP", 1);
@@ -201,24 +203,24 @@ TEST_F(CountTreeTest, NewFileOnDiskShowsMemoryAvailableInTheWindow) {
   EXPECT_EQ(RowText(12).find("Memory"), std::string::npos);
 }
 
-TEST_F(CountTreeTest, SeamEndsTheRunWithTheMemoryMessage) {
+TEST_F(CountStoreTest, SeamEndsTheRunWithTheMemoryMessage) {
   AddDiskFile("A.ZIP", "95/03/01");
   AddDiskFile("B.ZIP", "95/03/01");
   AddDiskFile("C.ZIP", "95/03/01");
-  CountTreeFailAfterNodes(2);
+  CountStoreFailAfterNodes(2);
   AddDownload("03-14-95", "21:07", "A.ZIP", 1);
   AddDownload("03-14-95", "21:07", "B.ZIP", 1);
   AddDownload("03-14-95", "21:07", "B.ZIP", 1);     // a known name needs no node
   AddDownload("03-14-95", "21:07", "NONE.ZIP", 1);  // nor does a name in no folder
-  EXPECT_EQ(CountTreeSize(), 2u);
+  EXPECT_EQ(CountStoreSize(), 2u);
   EXPECT_EQ(CatchRunEnd([] { AddDownload("03-14-95", "21:07", "C.ZIP", 1); }), 89);
   EXPECT_TRUE(LogMentions("Need more memory to process your DOWNLOAD.TXT file!")) << LogText();
   EXPECT_TRUE(LogMentions("Error code 89 returned")) << LogText();
-  EXPECT_EQ(CountTreeSize(), 2u);
+  EXPECT_EQ(CountStoreSize(), 2u);
   EXPECT_EQ(FindCountNode("C.ZIP"), nullptr);
 }
 
-TEST_F(CountTreeTest, NewHandlerEndsTheRunWithTheMemoryMessage) {
+TEST_F(CountStoreTest, NewHandlerEndsTheRunWithTheMemoryMessage) {
   EXPECT_EQ(std::get_new_handler(), nullptr);
   InstallOutOfMemoryHandler();
   ASSERT_NE(std::get_new_handler(), nullptr);
@@ -229,9 +231,9 @@ TEST_F(CountTreeTest, NewHandlerEndsTheRunWithTheMemoryMessage) {
   EXPECT_EQ(std::get_new_handler(), nullptr);
 }
 
-TEST_F(CountTreeTest, MemoryMessageLinesBellAndCursor) {
+TEST_F(CountStoreTest, MemoryMessageLinesBellAndCursor) {
   HideCursor();
-  EXPECT_EQ(CatchRunEnd(CountTreeOutOfMemory), 89);
+  EXPECT_EQ(CatchRunEnd(CountStoreOutOfMemory), 89);
   // The screen the run ended with: rows 1 to 5 (trailing blanks dropped).
   const std::vector<std::string> expected = {
       "", "Need more memory to process your DOWNLOAD.TXT file!", "At:",
@@ -252,19 +254,19 @@ namespace {
 
 // A log line cut short can carry no file name at all, and lookups may ask for
 // names longer than a node holds: neither may touch memory it does not own.
-TEST_F(CountTreeTest, EmptyAndOverlongNamesAreHandledSafely) {
+TEST_F(CountStoreTest, EmptyAndOverlongNamesAreHandledSafely) {
   AddDiskFile("A.ZIP", "95/03/01");
   AddDownload("03-14-95", "10:00", "", 1);
   AddDownload("03-14-95", "10:00", "A.ZIP", 1);
   EXPECT_EQ(FindCountNode(""), nullptr);
   EXPECT_EQ(FindCountNode(std::string(40, 'A')), nullptr);
   ASSERT_NE(FindCountNode("A.ZIP"), nullptr);
-  EXPECT_EQ(CountTreeSize(), 1u);
+  EXPECT_EQ(CountStoreSize(), 1u);
 }
 
 // The run summary's figures: download lines of files on disk, and the
 // distinct names in no download folder in the order of their first line.
-TEST_F(CountTreeTest, TalliesDownloadsAndNamesInNoDownloadFolder) {
+TEST_F(CountStoreTest, TalliesDownloadsAndNamesInNoDownloadFolder) {
   AddDiskFile("A.ZIP", "95/03/01");
   const Line lines[] = {
       {"03-14-95", "21:07", "A.ZIP", 1},
@@ -295,7 +297,7 @@ TEST_F(CountTreeTest, TalliesDownloadsAndNamesInNoDownloadFolder) {
 // A name found in no download folder is remembered as such only while the
 // list of download folder files stays as it was: once a file is added, the
 // name is looked up again, whatever other names were looked up in between.
-TEST_F(CountTreeTest, NameNotOnDiskIsLookedUpAgainAfterTheListGrew) {
+TEST_F(CountStoreTest, NameNotOnDiskIsLookedUpAgainAfterTheListGrew) {
   AddDownload("03-14-95", "10:00", "A.ZIP", 1);  // not on disk yet
   AddDiskFile("A.ZIP", "95/03/01");
   AddDownload("03-14-95", "10:01", "B.ZIP", 1);  // another name, not on disk
@@ -311,7 +313,7 @@ TEST_F(CountTreeTest, NameNotOnDiskIsLookedUpAgainAfterTheListGrew) {
   AddDownload("03-14-95", "10:04", "K.ZIP", 1);
   AddDownload("03-14-95", "10:05", "", 1);
   ASSERT_NE(FindCountNode(""), nullptr);
-  EXPECT_EQ(CountTreeSize(), 2u);
+  EXPECT_EQ(CountStoreSize(), 2u);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ bool RecordQualifies(const CountNode& node) {
 }
 
 int WriteDownloadRecords(DownloadTagText tag_text) {
-  for (const CountNode* node : CountTreeInOrder()) {
+  for (const CountNode* node : CountStoreInNameOrder()) {
     if (!RecordQualifies(*node)) continue;
     DownloadRecord record;
     record.FileName = Cut(node->FileName, 12);

@@ -1,4 +1,4 @@
-// The download database: written anew from the count tree by every download
+// The download database: written anew from the count store by every download
 // pass, as 43-byte records in ascending name order.
 //
 // A work file beside OUTFILE (its name + ".$$$") is created (or emptied)

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "console/console_fixture.h"
+#include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "counting/count_store.h"
 #include "dirfiles/tag.h"
 #include "fileio/dos_file.h"
@@ -48,7 +50,7 @@ class DatabaseTest : public ConsoleTest {
     InstallDatabase();
   }
 
-  // Creates the database, writes the tree into it, installs it; answers the count.
+  // Creates the database, writes the store into it, installs it; answers the count.
   static int WriteAll() {
     CreateDatabase();
     const int written = WriteDownloadRecords(BuildDownloadTag);
@@ -136,8 +138,9 @@ TEST_F(DatabaseTest, MinDlCountComparedAsSignedNumbers) {
   };
   for (const MinCountCase& c : cases) {
     ResetDatabase();
-    ResetCountTree();
+    ResetCountStore();
     ResetRunState();
+    ResetDiskFiles();
     RunConfig.OutFile = root_ + "/QUIBO.DAT";
     RunConfig.MinDlCount = c.min_dl_count;
     RunConfig.RecreateDatabase = true;
@@ -165,7 +168,7 @@ TEST_F(DatabaseTest, UpdateRunWritesOnlyFilesDownloadedSinceTheReference) {
   };
   for (const ModeCase& c : cases) {
     ResetDatabase();
-    ResetCountTree();
+    ResetCountStore();
     RunConfig.UpdateDatabase = c.update;
     RunConfig.RecreateDatabase = c.recreate;
     RunConfig.ReferenceDate = "03-14-1995";
@@ -194,13 +197,13 @@ TEST_F(DatabaseTest, RecordQualifiesNeedsTheFileOnDisk) {
   EXPECT_FALSE(RecordQualifies(node));
 }
 
-TEST_F(DatabaseTest, EmptyTreeLeavesAnEmptyFile) {
+TEST_F(DatabaseTest, EmptyStoreLeavesAnEmptyFile) {
   {
     std::ofstream old(RunConfig.OutFile, std::ios::binary);
     old << std::string(43 * 3, 'x');  // the previous pass's records
   }
   Download("GONE.ZIP", 1);
-  ResetCountTree();  // nothing counted
+  ResetCountStore();  // nothing counted
   AddDownload("03-14-95", "21:07", "NOWHERE.ZIP", 1);
   EXPECT_EQ(WriteAll(), 0);
   EXPECT_EQ(FileBytes(), "");

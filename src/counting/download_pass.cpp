@@ -77,7 +77,7 @@ void FinishDatabase() {
   InstallDatabase();
 }
 
-// Reads the whole log into the count tree under the status window.
+// Reads the whole log into the count store under the status window.
 void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   DownloadPassState& s = DownloadPassCounters;
   const std::string& path = RunConfig.DownloadLogPath;
@@ -136,7 +136,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   RemoveOutOfMemoryHandler();
   RunTally.log_read = true;
   RunTally.LogLinesRead = lines;
-  ConsoleLog("Read " + std::to_string(lines) + " log lines, " + std::to_string(CountTreeSize()) +
+  ConsoleLog("Read " + std::to_string(lines) + " log lines, " + std::to_string(CountStoreSize()) +
              " files found in the download folders");
   CloseDownloadStatusWindow();
 }

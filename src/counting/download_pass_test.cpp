@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "console/console.h"
+#include "run/run_state.h"
+#include "counting/disk_files.h"
 #include "counting/count_store.h"
 #include "host/clock.h"
 #include "host/memory.h"
@@ -281,7 +283,7 @@ class CounterRowsTest : public StatusWindowTest, public testing::WithParamInterf
  protected:
   void TearDown() override {
     HostFakeMemoryAvailable(-1);
-    ResetCountTree();
+    ResetCountStore();
     StatusWindowTest::TearDown();
   }
 };

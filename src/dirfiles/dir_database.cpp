@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/name_hash.h"
 #include "run/run_state.h"
 #include "base/text.h"
 #include "fileio/record_file.h"
@@ -17,25 +18,19 @@ constexpr uint8_t kFoundMark = '*';
 
 using NameKey = DirDatabaseState::NameKey;
 
-// Packs a name of up to 15 bytes and its length into a key; false for a
-// longer name (no record's name is that long).
-bool MakeKey(std::string_view name, NameKey* key) {
+// Packs a name of up to 15 bytes and its length into a key, and gives the
+// name's hash (ShortNameHash); false for a longer name (no record's name is
+// that long).
+bool MakeKey(std::string_view name, NameKey* key, uint64_t* hash) {
   if (name.size() > 15) return false;
   unsigned char bytes[16] = {};
-  std::memcpy(bytes, name.data(), name.size());
-  bytes[15] = static_cast<unsigned char>(name.size());
+  if (!name.empty()) std::memcpy(bytes, name.data(), name.size());
   std::memcpy(&key->low, bytes, 8);
   std::memcpy(&key->high, bytes + 8, 8);
+  *hash = ShortNameHashWords(key->low, key->high, name.size());
+  bytes[15] = static_cast<unsigned char>(name.size());
+  std::memcpy(&key->high, bytes + 8, 8);
   return true;
-}
-
-uint64_t KeyHash(const NameKey& key) {
-  uint64_t h = key.low ^ (key.high * 0x9E3779B97F4A7C15ull);
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 33);
 }
 
 // An index slot keeps the record number + 1 in bytes 12..14 of its key,
@@ -62,7 +57,7 @@ uint32_t RecordFieldValue(uint64_t high) {
          static_cast<uint32_t>(bytes[6]) << 16;
 }
 
-const uint64_t kRecordFieldMask = RecordField(kRecordFieldLimit - 1);
+constexpr uint64_t kRecordFieldMask = NameKey::kRecordBits;
 
 // The key's two halves as numbers that compare as the names do: the bytes
 // in order (big-endian), zero padding after the name, and the length last,
@@ -71,8 +66,16 @@ std::pair<uint64_t, uint64_t> KeyOrder(const NameKey& key) {
   return {__builtin_bswap64(key.low), __builtin_bswap64(key.high)};
 }
 
-size_t HomeSlot(const DirDatabaseState& db, const NameKey& key) {
-  return KeyHash(key) & (db.slots.size() - 1);
+// The hash of the name an index slot holds: its key without the record
+// number and the length, and the length.
+uint64_t RehashSlot(const NameKey& slot) {
+  unsigned char bytes[8];
+  std::memcpy(bytes, &slot.high, 8);
+  const size_t length = bytes[7];
+  std::memset(bytes + 4, 0, 4);
+  uint64_t second;
+  std::memcpy(&second, bytes, 8);
+  return ShortNameHashWords(slot.low, second, length);
 }
 
 // Builds the hash index when every name is short enough and the names
@@ -85,39 +88,34 @@ void BuildIndex(DirDatabaseState* db) {
     if (!(db->names[i - 1] < db->names[i])) return;
   }
   std::vector<NameKey> keys(n);
+  std::vector<uint64_t> hashes(n);
   for (size_t i = 0; i < n; ++i) {
-    if (db->names[i].size() > kIndexedNameMax || !MakeKey(db->names[i], &keys[i])) return;
+    if (db->names[i].size() > kIndexedNameMax || !MakeKey(db->names[i], &keys[i], &hashes[i])) {
+      return;
+    }
   }
   db->key_order.resize(n);
   for (size_t i = 0; i < n; ++i) db->key_order[i] = KeyOrder(keys[i]);
-  // At most two thirds full, so that probes stay within a cache line or two.
-  size_t size = 16;
-  while (size < n + n / 2) size *= 2;
-  db->slots.assign(size, NameKey{});
-  const size_t mask = size - 1;
+  NameTableReserve(&db->index, n, RehashSlot);
+  auto never = [](const NameKey&) { return false; };  // the names are all different
   for (size_t i = 0; i < n; ++i) {
-    size_t slot = HomeSlot(*db, keys[i]);
-    while ((db->slots[slot].high & kRecordFieldMask) != 0) slot = (slot + 1) & mask;
-    NameKey entry = keys[i];
-    entry.high |= RecordField(static_cast<uint32_t>(i + 1));
-    db->slots[slot] = entry;
+    bool added = false;
+    NameKey* slot = NameTableInsert(&db->index, hashes[i], never, RehashSlot, &added);
+    *slot = keys[i];
+    slot->high |= RecordField(static_cast<uint32_t>(i + 1));
   }
   db->indexed = true;
 }
 
-// The record holding `name` (packed as `key`) through the index, or -1.
-int64_t IndexedRecord(const DirDatabaseState& db, const NameKey& key) {
-  const size_t mask = db.slots.size() - 1;
-  for (size_t slot = HomeSlot(db, key);; slot = (slot + 1) & mask) {
-    const NameKey& entry = db.slots[slot];
-    const uint64_t record_field = entry.high & kRecordFieldMask;
-    if (record_field == 0) return -1;
-    // A key of more than 12 characters has its own bytes 12..14 set, but also
-    // a length no slot's key has, so it never matches.
-    if (entry.low == key.low && (entry.high ^ record_field) == key.high) {
-      return static_cast<int64_t>(RecordFieldValue(entry.high)) - 1;
-    }
-  }
+// The record holding `name` (packed as `key`, hashed to `hash`) through the
+// index, or -1.
+int64_t IndexedRecord(const DirDatabaseState& db, const NameKey& key, uint64_t hash) {
+  // A key of more than 12 characters has its own bytes 12..14 set, but also
+  // a length no slot's key has, so it never matches.
+  const NameKey* slot = NameTableFind(db.index, hash, [&key](const NameKey& entry) {
+    return entry.low == key.low && (entry.high & ~kRecordFieldMask) == key.high;
+  });
+  return slot == nullptr ? -1 : static_cast<int64_t>(RecordFieldValue(slot->high)) - 1;
 }
 
 // Reads every record of the database file into the memory copy.
@@ -162,8 +160,9 @@ bool FindDownloadRecord(std::string_view name) {
   db.matched = false;
   if (db.records.empty()) return false;
   NameKey key;
-  if (db.indexed && MakeKey(name, &key)) {
-    const int64_t found = IndexedRecord(db, key);
+  uint64_t hash = 0;
+  if (db.indexed && MakeKey(name, &key, &hash)) {
+    const int64_t found = IndexedRecord(db, key, hash);
     if (found >= 0) {
       db.record_buffer = DecodeDownloadRecord(db.records[static_cast<size_t>(found)]);
       db.matched = true;
@@ -213,15 +212,17 @@ bool FindDownloadRecord(std::string_view name) {
 void PrefetchDownloadRecord(std::string_view name) {
   const DirDatabaseState& db = DirDatabase;
   NameKey key;
-  if (!db.indexed || !MakeKey(name, &key)) return;
-  __builtin_prefetch(&db.slots[HomeSlot(db, key)]);
+  uint64_t hash = 0;
+  if (!db.indexed || !MakeKey(name, &key, &hash)) return;
+  NameTablePrefetch(db.index, hash);
 }
 
 void PrefetchFoundRecord(std::string_view name) {
   const DirDatabaseState& db = DirDatabase;
   NameKey key;
-  if (!db.indexed || !MakeKey(name, &key)) return;
-  const int64_t found = IndexedRecord(db, key);
+  uint64_t hash = 0;
+  if (!db.indexed || !MakeKey(name, &key, &hash)) return;
+  const int64_t found = IndexedRecord(db, key, hash);
   if (found < 0) return;
   const DownloadRecordBytes& record = db.records[static_cast<size_t>(found)];
   __builtin_prefetch(record.data());

@@ -10,12 +10,14 @@
 // that is not in order gives the answers a search of the file gives.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/name_table.h"
 #include "bbs/download_record.h"
 
 struct DirDatabaseState {
@@ -23,17 +25,22 @@ struct DirDatabaseState {
   std::vector<DownloadRecordBytes> records;  // the file's records, in file order
   std::vector<std::string> names;            // each record's name without outer blanks
   // When the names ascend strictly, a hash index of them: each name packed
-  // with its length into 16 bytes (a key), and an open-addressing table of
-  // the keys themselves, each carrying its record number + 1 in the three
-  // bytes a name of at most 12 characters leaves free (an all-zero slot is
-  // empty; the size is a power of two). A probe touches one slot only.
+  // with its length into 16 bytes (a key), and a name table of the keys
+  // themselves, each carrying its record number + 1 in the three bytes a name
+  // of at most 12 characters leaves free (an all-zero slot is empty). A probe
+  // touches one slot only.
   bool indexed = false;
   struct NameKey {
     uint64_t low = 0, high = 0;
     bool operator==(const NameKey&) const = default;
+    // The bits of `high` that hold bytes 12..14 of the key (the record
+    // number + 1 in a slot), on either byte order.
+    static constexpr uint64_t kRecordBits =
+        std::endian::native == std::endian::little ? 0x00FFFFFF00000000ull : 0xFFFFFF00ull;
+    bool InUse() const { return (high & kRecordBits) != 0; }  // carries a record number
   };
   std::vector<std::pair<uint64_t, uint64_t>> key_order;  // keys as ordered numbers
-  std::vector<NameKey> slots;
+  NameTable<NameKey> index;
   std::vector<uint8_t> found;  // 1 for each record a lookup has matched
   // The record buffer: the record compared last (43 zero bytes before the
   // first probe of a lookup). After a match, the record found.

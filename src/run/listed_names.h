@@ -2,16 +2,17 @@
 // many distinct names are listed in two or more different DIR files.
 //
 // Each name (at most 12 characters, as a listing block gives it) is kept once
-// in a flat open-addressing table with the DIR file it was seen in last. A
-// name seen again in another DIR file is counted once as listed in several;
-// a name seen only in one DIR file, however often and whether that file is
-// read once or twice in the run, never is. One probe sequence per listing
-// block, no allocation but the table's growth.
+// in a name table whose slots hold the name itself with the DIR file it was
+// seen in last. A name seen again in another DIR file is counted once as
+// listed in several; a name seen only in one DIR file, however often and
+// whether that file is read once or twice in the run, never is. One probe
+// sequence per listing block, no allocation but the table's growth.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "base/name_table.h"
 
 struct ListedNameSlot {
   char name[12];
@@ -19,11 +20,11 @@ struct ListedNameSlot {
   bool used = false;
   bool in_several = false;  // seen in two or more DIR files
   uint32_t last_dir_file = 0;
+  bool InUse() const { return used; }
 };
 
 struct ListedNames {
-  std::vector<ListedNameSlot> slots;  // empty until the first name; a power of two
-  size_t used = 0;
+  NameTable<ListedNameSlot> table;
   int64_t in_several = 0;  // distinct names seen in two or more DIR files
 };
 

@@ -44,9 +44,9 @@ TEST(ListedNamesTest, ManyNamesSurviveTheTableGrowing) {
   ListedNames names;
   for (int i = 0; i < kNames; ++i) NoteListedName(&names, "F" + std::to_string(i) + ".ZIP", 1);
   for (int i = 0; i < kNames; i += 3) NoteListedName(&names, "F" + std::to_string(i) + ".ZIP", 2);
-  EXPECT_EQ(names.used, static_cast<size_t>(kNames));
+  EXPECT_EQ(names.table.used, static_cast<size_t>(kNames));
   EXPECT_EQ(names.in_several, (kNames + 2) / 3);
-  EXPECT_LE(names.used * 2, names.slots.size());
+  EXPECT_LE(names.table.used * 2, names.table.slots.size());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,66 +58,6 @@ extern RunConfiguration RunConfig;
 // The conferences of the CONFS line, as written (each turned into a number
 // when its record is read). Conference numbers are 0-based positions here.
 extern std::vector<std::string> ConferenceList;
-
-// One file found in a download (DLFILE) folder.
-struct DiskFileEntry {
-  std::string Name;      // upper-case 8.3 name, at most 12 characters
-  std::string DiskDate;  // yy/mm/dd (of a listed file: once FindDiskFile read it)
-  // A listed file whose date is still to be read: 1 + its folder's position
-  // in DiskFileTable::folders; 0 once the date is known.
-  uint32_t folder = 0;
-  std::string on_disk;  // its name in the folder when that differs from Name
-  bool gone = false;    // no longer a regular file when its date was read
-};
-
-// A download folder, held open while its files' dates may be read.
-struct DiskFolder {
-  std::string path;  // Linux path
-  int fd = -1;
-  DiskFolder(std::string folder_path, int folder_fd);
-  DiskFolder(DiskFolder&& other) noexcept;
-  DiskFolder& operator=(DiskFolder&& other) noexcept;
-  ~DiskFolder();
-};
-
-// One slot of the index of DiskFileTable: 32 bits of the name's hash (most
-// other names are passed over without touching their entries) and the
-// entry's position in `entries` plus one; 0 marks an empty slot.
-struct DiskFileSlot {
-  uint32_t tag = 0;
-  uint32_t position = 0;
-};
-
-// Every file of every DLFILE folder, in the order found, with an index by
-// name in which the folder scanned last wins (a search "from the newest").
-// The index is an open-addressing table, a power of two, at most half full.
-struct DiskFileTable {
-  std::vector<DiskFileEntry> entries;
-  std::vector<DiskFileSlot> latest;
-  size_t names = 0;  // distinct names in the index
-  std::vector<DiskFolder> folders;
-};
-extern DiskFileTable DiskFileList;
-
-// Adds a file with its date.
-void AddDiskFile(const std::string& name, const std::string& disk_date);
-// Adds a download folder (a Linux path) whose files are added by
-// AddListedDiskFile; answers the number those take.
-uint32_t AddDiskFolder(const std::string& folder);
-// Makes room for `more` files, so that adding them moves nothing.
-void ReserveDiskFiles(size_t more);
-// Adds a file a folder listing found, `on_disk` being its name in the folder
-// numbered `folder`. Its date is read when FindDiskFile first answers with it:
-// a scan of a large folder reads no file's details, and a run reads only
-// those of the files its log names.
-void AddListedDiskFile(const std::string& name, uint32_t folder, const std::string& on_disk);
-// The entry of `name` from the folder scanned last, with its date, or
-// nullptr. Names are compared exactly, byte for byte. A listed file that is
-// no longer a regular file in its folder when its date is read counts as not
-// there.
-const DiskFileEntry* FindDiskFile(std::string_view name);
-// "yy/mm/dd" from a DOS date word.
-std::string DiskDateText(uint16_t dos_date);
 
 // State kept by the driver for the whole run.
 struct DriverState {

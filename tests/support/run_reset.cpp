@@ -4,6 +4,7 @@
 #include "bbs/caller_log.h"
 #include "console/console.h"
 #include "counting/count_store.h"
+#include "counting/disk_files.h"
 #include "counting/database.h"
 #include "counting/download_pass.h"
 #include "dirfiles/dir_rewrite.h"
@@ -22,7 +23,8 @@ void ResetRunWideState() {
   ResetDatabase();
   ResetCallerLog();
   PreviewOverlayReset();
-  ResetCountTree();
+  ResetCountStore();
+  ResetDiskFiles();
   ResetDownloadPass();
   ResetRunState();
   ResetBoardLayout();

@@ -1,4 +1,4 @@
-#include "run/run_state.h"
+#include "counting/disk_files.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@ namespace {
 
 class DiskFileTableTest : public testing::Test {
  protected:
-  void SetUp() override { ResetRunState(); }
-  void TearDown() override { ResetRunState(); }
+  void SetUp() override { ResetDiskFiles(); }
+  void TearDown() override { ResetDiskFiles(); }
 };
 
 // Enough names to make the index grow several times; every name added again
