@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
-#include "counting/disk_files.h"
 #include "counting/count_store.h"
 #include "counting/database.h"
+#include "counting/disk_files.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/tag.h"
 #include "host/clock.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
-#include "counting/disk_files.h"
 #include "counting/count_store.h"
+#include "counting/disk_files.h"
 #include "counting/download_pass.h"
 #include "run/run_state.h"
 #include "support/log_fields.h"

@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "bbs/board_layout.h"
 #include "bbs/conference.h"
 #include "bbs/directory_list.h"
+#include "fuzz_support.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
-#include "base/text.h"
-#include "fuzz_support.h"
 
 namespace {
 

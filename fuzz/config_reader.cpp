@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "app/configuration.h"
+#include "base/text.h"
+#include "counting/disk_files.h"
+#include "fuzz_support.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
-#include "counting/disk_files.h"
-#include "base/text.h"
-#include "fuzz_support.h"
 
 namespace {
 

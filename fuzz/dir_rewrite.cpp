@@ -20,14 +20,14 @@
 #include <string_view>
 #include <vector>
 
-#include "bbs/board_layout.h"
 #include "base/day_time.h"
-#include "run/run_state.h"
 #include "base/text.h"
+#include "bbs/board_layout.h"
 #include "bbs/download_record.h"
 #include "dirfiles/finish_dir_file.h"
 #include "dirfiles/tag.h"
 #include "fuzz_support.h"
+#include "run/run_state.h"
 
 namespace {
 

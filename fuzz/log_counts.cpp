@@ -15,10 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
-#include "counting/disk_files.h"
 #include "base/text.h"
 #include "counting/count_store.h"
+#include "counting/disk_files.h"
 #include "counting/download_pass.h"
 #include "fuzz_support.h"
 #include "run/run_state.h"

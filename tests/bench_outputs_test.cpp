@@ -127,8 +127,10 @@ void RemoveTree(const std::string& root) {
       if (name == "." || name == "..") continue;
       struct stat info;
       const std::string child = d + "/" + name;
-      if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) stack.push_back(child);
-      else unlink(child.c_str());
+      if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        stack.push_back(child);
+      else
+        unlink(child.c_str());
     }
     closedir(dir);
   }
@@ -252,7 +254,7 @@ TEST(BenchOutputs, RunsWriteTheRecordedBytes) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string root = pattern;
     // DOS paths: no file of the board holds the name of its temporary folder.
-    std::vector<std::string> make = {MkboardBinary(), "--out",   root,         "--paths",
+    std::vector<std::string> make = {MkboardBinary(), "--out",   root,        "--paths",
                                      "dos",           "--today", "2024-06-01"};
     make.insert(make.end(), c.board_options.begin(), c.board_options.end());
     const ProcessResult made = RunProcess(make);

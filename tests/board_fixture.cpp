@@ -164,8 +164,8 @@ std::map<std::string, std::string> SnapshotFiles(const std::string& root) {
 std::string MaskTimesOfDay(std::string text) {
   const auto digit = [&text](size_t at) { return text[at] >= '0' && text[at] <= '9'; };
   for (size_t at = 0; at + 7 <= text.size(); ++at) {
-    if (text[at] == '(' && digit(at + 1) && digit(at + 2) && text[at + 3] == ':' &&
-        digit(at + 4) && digit(at + 5) && text[at + 6] == ')') {
+    if (text[at] == '(' && digit(at + 1) && digit(at + 2) && text[at + 3] == ':' && digit(at + 4) &&
+        digit(at + 5) && text[at + 6] == ')') {
       text.replace(at + 1, 5, "--:--");
     }
   }

@@ -40,8 +40,7 @@ class TestBoards {
   ~TestBoards();
   // Writes a board with the generator (see MakeBoard) and, when `model` is
   // given, reads it into the model; a failure is a test failure and false.
-  bool Make(const std::vector<std::string>& options, TestBoard* board,
-            ModelBoard* model = nullptr);
+  bool Make(const std::vector<std::string>& options, TestBoard* board, ModelBoard* model = nullptr);
   // Deletes `board` at the end too (a copy made by the test).
   void Keep(const TestBoard& board) { boards_.push_back(board); }
 

@@ -55,7 +55,8 @@ TEST_F(BoardLockRunTest, BusyBoardEndsTheRunNamingTheLockAndChangingNothing) {
   const TimedRun run = RunQuibo(board, {"/NEW"});
   EXPECT_EQ(run.result.exit_code, kBoardBusyExit) << run.result.output;
   EXPECT_NE(run.result.output.find("Another run (process 4321) is working on this board: "
-                                   "lock file " + lock_path),
+                                   "lock file " +
+                                   lock_path),
             std::string::npos)
       << run.result.output;
   EXPECT_EQ(SnapshotFiles(board.root), before) << "a run that found the board busy changed it";
@@ -120,7 +121,8 @@ TEST_F(BoardLockRunTest, TwoRunsStartedTogetherLeaveTheBoardAsOneRunDoes) {
     EXPECT_TRUE(results[0].exit_code == 0 || results[1].exit_code == 0) << "round " << round;
     // Date-bearing texts differ across midnight: such a round is not compared.
     auto same_day = [](const ModelDate& a, const ModelDate& b) { return !(a < b) && !(b < a); };
-    if (!same_day(Now().date, before.date) || !same_day(before.date, reference.after.date)) continue;
+    if (!same_day(Now().date, before.date) || !same_day(before.date, reference.after.date))
+      continue;
     const std::map<std::string, std::string> actual = outputs(board);
     ASSERT_EQ(actual.size(), expected.size()) << "round " << round;
     for (const auto& [name, bytes] : expected) {

@@ -5,18 +5,18 @@
 
 #include <filesystem>
 
+#include "app/configuration.h"
 #include "bbs/board_config.h"
 #include "bbs/board_layout.h"
 #include "bbs/conference.h"
 #include "bbs/directory_list.h"
 #include "console/console.h"
-#include "app/configuration.h"
-#include "run/run_state.h"
 #include "counting/disk_files.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"
 #include "host/clock.h"
 #include "process.h"
+#include "run/run_state.h"
 
 namespace {
 

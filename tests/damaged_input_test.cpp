@@ -90,9 +90,8 @@ struct Board {
 };
 
 bool MakeBoard(const std::string& drive, const std::vector<std::string>& options) {
-  std::vector<std::string> argv = {MkboardBinary(), "--out",  drive,   "--paths",
-                                   "dos",           "--size", "small", "--today",
-                                   "2026-06-15"};
+  std::vector<std::string> argv = {MkboardBinary(), "--out", drive,     "--paths",   "dos",
+                                   "--size",        "small", "--today", "2026-06-15"};
   argv.insert(argv.end(), options.begin(), options.end());
   const ProcessResult r = RunProcess(argv);
   EXPECT_EQ(r.exit_code, 0) << r.output;
@@ -125,7 +124,9 @@ void Truncate(const std::string& path, size_t length) {
 
 // Sets a file's modification time to now (a configuration file stamped
 // today: the download pass is not due).
-void TouchNow(const std::string& path) { utime(path.c_str(), nullptr); }
+void TouchNow(const std::string& path) {
+  utime(path.c_str(), nullptr);
+}
 
 struct DamageCase {
   std::string name;
@@ -143,7 +144,9 @@ struct DamageCase {
 };
 
 // Test names and failure messages show a case by its name.
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 std::vector<DamageCase> DamageCases() {
   std::vector<DamageCase> cases;
@@ -151,22 +154,37 @@ std::vector<DamageCase> DamageCases() {
   for (size_t length : {0, 1, 2, 300}) {
     cases.push_back({"conference file of " + std::to_string(length) + " bytes",
                      [length](const Board& b) { Truncate(b.File("PCB/CNAMES.@@@"), length); },
-                     false, 92, "Conference 0 has no record in C:\\PCB\\CNAMES.@@@", true, {}});
+                     false,
+                     92,
+                     "Conference 0 has no record in C:\\PCB\\CNAMES.@@@",
+                     true,
+                     {}});
   }
   // A record size of 0 reads conference 0's record for every conference.
-  cases.push_back({"conference record size 0", [](const Board& b) { SetRecordSize(b, 0); },
-                   false, 0, "Conference 1 (Main Board)", false,
+  cases.push_back({"conference record size 0",
+                   [](const Board& b) { SetRecordSize(b, 0); },
+                   false,
+                   0,
+                   "Conference 1 (Main Board)",
+                   false,
                    {"PCB/CONF1/DIR1", "PCB/CONF1/UPLOAD"}});
   // A record size of 65535 puts conference 1 past the end of the file.
   cases.push_back({"conference record size 65535",
-                   [](const Board& b) { SetRecordSize(b, 65535); }, false, 92,
-                   "Conference 1 has no record in C:\\PCB\\CNAMES.@@@", false,
+                   [](const Board& b) { SetRecordSize(b, 65535); },
+                   false,
+                   92,
+                   "Conference 1 has no record in C:\\PCB\\CNAMES.@@@",
+                   false,
                    {"PCB/CONF1/DIR1", "PCB/CONF1/UPLOAD"}});
   // The main conference's directory list cut short: only whole records count.
   for (size_t length : {0, 1, 2, 95, 96 + 50}) {
     cases.push_back({"directory list of " + std::to_string(length) + " bytes",
                      [length](const Board& b) { Truncate(b.File("PCB/MAIN/DIR.LST"), length); },
-                     false, 0, "Program Completed Normally", false, {"PCB/MAIN/DIR2"}});
+                     false,
+                     0,
+                     "Program Completed Normally",
+                     false,
+                     {"PCB/MAIN/DIR2"}});
   }
   // Random bytes (NUL, CR, Ctrl-Z among them) as the download log: nothing
   // names a file of the board, so no record and no DIR file changes.
@@ -178,7 +196,10 @@ std::vector<DamageCase> DamageCases() {
                      bytes += std::string("\0\r\n\x1A\r\r\n", 7);
                      WriteFile(b.File("PCB/MAIN/DOWNLOAD.TXT"), bytes);
                    },
-                   false, 0, "No New Records to update!", false,
+                   false,
+                   0,
+                   "No New Records to update!",
+                   false,
                    {"PCB/MAIN/DIR1", "PCB/MAIN/DIR2", "PCB/MAIN/UPLOAD", "PCB/CONF1/DIR1",
                     "PCB/CONF1/UPLOAD", "PCB/QUIBO.DB"}});
   // NUL bytes in a DIR file's header and in a listing's description.
@@ -191,33 +212,51 @@ std::vector<DamageCase> DamageCases() {
                      bytes.insert(listing, std::string(" \0\0 tail", 8));
                      WriteFile(path, bytes);
                    },
-                   false, 0, "Program Completed Normally", false, {}});
+                   false,
+                   0,
+                   "Program Completed Normally",
+                   false,
+                   {}});
   // A database whose size is not a whole number of records.
-  cases.push_back({"database of 3 records and 7 bytes, pass due",
-                   [](const Board& b) {
-                     WriteFile(b.File("PCB/QUIBO.DB"), std::string(43 * 3 + 7, '\x07'));
-                   },
-                   false, 0, "Program Completed Normally", false, {}});
+  cases.push_back(
+      {"database of 3 records and 7 bytes, pass due",
+       [](const Board& b) { WriteFile(b.File("PCB/QUIBO.DB"), std::string(43 * 3 + 7, '\x07')); },
+       false,
+       0,
+       "Program Completed Normally",
+       false,
+       {}});
   cases.push_back({"database with 7 stray bytes, pass not due",
                    [](const Board& b) {
                      const std::string path = b.File("PCB/QUIBO.DB");
                      WriteFile(path, ReadFile(path) + "1234567");
                      TouchNow(b.File("PCB/QUIBO.CFG"));
                    },
-                   true, 0, "Program Completed Normally", false, {"PCB/QUIBO.DB"}});
+                   true,
+                   0,
+                   "Program Completed Normally",
+                   false,
+                   {"PCB/QUIBO.DB"}});
   // A configuration file of 10 MB on one line.
   cases.push_back({"configuration of 10 MB on one line",
                    [](const Board& b) {
                      WriteFile(b.File("PCB/QUIBO.CFG"), "; " + std::string(10 << 20, 'A'));
                    },
-                   false, 99, "Invalid config keyword: AAAA", true, {}});
+                   false,
+                   99,
+                   "Invalid config keyword: AAAA",
+                   true,
+                   {}});
   // A DIR file on a drive that has no mapping: the DOS error report.
   cases.push_back({"DIR file on an unmapped drive",
                    [](const Board& b) {
                      const std::string path = b.File("PCB/MAIN/DIR.LST");
                      WriteFile(path, ListRecord("Q:\\DIR9", "C:\\FILES1", "Nowhere"));
                    },
-                   false, 84, "DOS error [DIR NOT FOUND] on file [Q:\\DIR9.$$$]", false,
+                   false,
+                   84,
+                   "DOS error [DIR NOT FOUND] on file [Q:\\DIR9.$$$]",
+                   false,
                    {"PCB/CONF1/DIR1", "PCB/CONF1/UPLOAD"}});
   return cases;
 }
@@ -266,8 +305,8 @@ TEST_P(DamagedInputTest, EndsWithAClearOutcomeAndChangesNothingElse) {
     EXPECT_TRUE(expected_new) << "new file " << name;
   }
   // The database holds whole records.
-  EXPECT_TRUE(c.untouched.count("PCB/QUIBO.DB") != 0 ||
-              after.at("PCB/QUIBO.DB").size() % 43 == 0 || c.stops);
+  EXPECT_TRUE(c.untouched.count("PCB/QUIBO.DB") != 0 || after.at("PCB/QUIBO.DB").size() % 43 == 0 ||
+              c.stops);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, DamagedInputTest, testing::ValuesIn(DamageCases()),

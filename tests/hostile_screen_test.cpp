@@ -98,8 +98,8 @@ TEST(HostileScreenTest, EscapeSequencesInBoardFilesShowAsGlyphsAndLeaveTheTermin
   TempDir temp;
   ASSERT_FALSE(temp.path.empty());
   const std::string drive = temp.path + "/c";
-  const ProcessResult made = RunProcess(
-      {MkboardBinary(), "--out", drive, "--paths", "dos", "--size", "small"});
+  const ProcessResult made =
+      RunProcess({MkboardBinary(), "--out", drive, "--paths", "dos", "--size", "small"});
   ASSERT_EQ(made.exit_code, 0) << made.output;
 
   // The board name (line 94 of the board's configuration) and a header line
@@ -113,10 +113,11 @@ TEST(HostileScreenTest, EscapeSequencesInBoardFilesShowAsGlyphsAndLeaveTheTermin
   const std::string rc = temp.path + "/rc";
   const std::string script = temp.path + "/run.sh";
   WriteFile(script, "export TERM=xterm-256color LC_ALL=" + std::string(kUtf8Locale) +
-                        " QUIBO_DRIVE_C=" + QuoteForShell(drive) + "\nprintf '\\033]0;" + kShellTitle +
-                        "\\007'\nsleep 0.3\n" + QuoteForShell(QuiboBinary()) +
+                        " QUIBO_DRIVE_C=" + QuoteForShell(drive) + "\nprintf '\\033]0;" +
+                        kShellTitle + "\\007'\nsleep 0.3\n" + QuoteForShell(QuiboBinary()) +
                         " 'C:\\PCB\\QUIBO.CFG' /CLEAR\necho $? > " + QuoteForShell(rc + ".tmp") +
-                        " && mv " + QuoteForShell(rc + ".tmp") + " " + QuoteForShell(rc) + "\nexec sleep 60\n");
+                        " && mv " + QuoteForShell(rc + ".tmp") + " " + QuoteForShell(rc) +
+                        "\nexec sleep 60\n");
   Tmux tmux(tmux_binary);
   ASSERT_TRUE(tmux.Start("sh " + QuoteForShell(script)));
 
@@ -130,8 +131,7 @@ TEST(HostileScreenTest, EscapeSequencesInBoardFilesShowAsGlyphsAndLeaveTheTermin
       << screen;
   // The board name stands on row 24 with its sequences as glyphs, and the
   // screen was not cleared by them (the prompt is still there).
-  EXPECT_NE(screen.find(std::string("EVIL") + kHostileGlyphs + "BBS"), std::string::npos)
-      << screen;
+  EXPECT_NE(screen.find(std::string("EVIL") + kHostileGlyphs + "BBS"), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("#{pane_title}"), kShellTitle);
 
   // [C]ontinue strips the tags: every DIR file, DIR1 with its header, is read.

@@ -100,12 +100,13 @@ TEST_P(InterruptedPassTest, NextRunEndsAsAnUninterruptedRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kills, InterruptedPassTest,
-    testing::Values(InterruptCase{"FirstNightBeforeTheStamp", false, false},
-                    InterruptCase{"FirstNightAfterTheStamp", false, true},
-                    InterruptCase{"SecondNightBeforeTheStamp", true, false},
-                    InterruptCase{"SecondNightAfterTheStamp", true, true}),
-    [](const testing::TestParamInfo<InterruptCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kills, InterruptedPassTest,
+                         testing::Values(InterruptCase{"FirstNightBeforeTheStamp", false, false},
+                                         InterruptCase{"FirstNightAfterTheStamp", false, true},
+                                         InterruptCase{"SecondNightBeforeTheStamp", true, false},
+                                         InterruptCase{"SecondNightAfterTheStamp", true, true}),
+                         [](const testing::TestParamInfo<InterruptCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

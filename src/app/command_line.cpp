@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
-#include "run/run_state.h"
 #include "base/text.h"
+#include "run/run_state.h"
 
 CommandLineKind ReadCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) return CommandLineKind::kNoConfig;

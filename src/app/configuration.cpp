@@ -1,16 +1,16 @@
 #include "app/configuration.h"
 
-#include "console/console.h"
-#include "run/end_run.h"
-#include "run/exit_codes.h"
 #include "base/numbers.h"
-#include "run/run_state.h"
-#include "counting/disk_files.h"
 #include "base/text.h"
+#include "console/console.h"
+#include "counting/disk_files.h"
 #include "fileio/dos_file.h"
 #include "fileio/io_error.h"
 #include "fileio/text_file.h"
 #include "host/host_file.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
 
 namespace {
 

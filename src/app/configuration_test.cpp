@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "run/run_state.h"
 #include "counting/disk_files.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"

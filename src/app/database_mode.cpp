@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "base/numbers.h"
-#include "run/run_state.h"
 #include "fileio/file_info.h"
+#include "run/run_state.h"
 
 void DecideDatabaseMode(const LocalDateTime& today) {
   char text[16];
@@ -30,4 +30,6 @@ void DecideDatabaseMode(const LocalDateTime& today) {
   RunConfig.ReferenceDate = part(4, 2) + "-" + part(6, 2) + "-" + part(0, 4);
 }
 
-bool DownloadPassDue() { return RunConfig.RecreateDatabase || RunConfig.UpdateDatabase; }
+bool DownloadPassDue() {
+  return RunConfig.RecreateDatabase || RunConfig.UpdateDatabase;
+}

@@ -4,34 +4,34 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "app/command_line.h"
 #include "app/configuration.h"
+#include "app/confirm_strip.h"
 #include "app/database_mode.h"
-#include "base/day_time.h"
-#include "run/end_run.h"
-#include "run/exit_codes.h"
 #include "app/preview_report.h"
-#include "run/run_state.h"
+#include "app/run_summary.h"
+#include "base/day_time.h"
 #include "bbs/board_config.h"
+#include "bbs/caller_log.h"
 #include "bbs/conference.h"
 #include "bbs/directory_list.h"
-#include "bbs/caller_log.h"
-#include "app/confirm_strip.h"
-#include "counting/database.h"
-#include "counting/download_pass.h"
 #include "bbs/download_record.h"
 #include "bulletin/bulletin.h"
+#include "console/console.h"
+#include "counting/database.h"
+#include "counting/download_pass.h"
 #include "dirfiles/dir_rewrite.h"
-#include "dirfiles/tag.h"
-#include "app/run_summary.h"
-#include "host/host_file.h"
 #include "dirfiles/finish_dir_file.h"
-#include "fileio/record_file.h"
+#include "dirfiles/tag.h"
 #include "fileio/dos_file.h"
+#include "fileio/io_error.h"
+#include "fileio/record_file.h"
 #include "host/board_lock.h"
 #include "host/clock.h"
-#include "fileio/io_error.h"
+#include "host/host_file.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -52,7 +52,9 @@ void DeleteStrippedDatabase(int code) {
 }
 
 // The run summary closes the concise log of every completed run.
-void LogRunSummaryAtEnd(int /*code*/) { LogRunSummary(); }
+void LogRunSummaryAtEnd(int /*code*/) {
+  LogRunSummary();
+}
 
 // How long a run waits for another run on the same board to finish.
 constexpr int kBoardLockWaitMs = 3000;
@@ -174,16 +176,16 @@ void QuiboMain(int argc, char** argv) {
       ConsoleLog("Installed " + DatabaseReadyName() + ": the last run had finished its pass");
       break;
     case DatabaseRecovery::kDiscarded:
-      ConsoleLog("Deleted " + DatabaseReadyName() + ": the last run stopped before its pass was done");
+      ConsoleLog("Deleted " + DatabaseReadyName() +
+                 ": the last run stopped before its pass was done");
       break;
     case DatabaseRecovery::kNothing:
       break;
   }
   DecideDatabaseMode(HostNow());
-  ConsoleLog(std::string("Download pass: ") +
-             (RunConfig.RecreateDatabase ? "recreate the database"
-              : RunConfig.UpdateDatabase ? "update the database"
-                                         : "not due today"));
+  ConsoleLog(std::string("Download pass: ") + (RunConfig.RecreateDatabase ? "recreate the database"
+                                               : RunConfig.UpdateDatabase ? "update the database"
+                                                                          : "not due today"));
 
   Driver.RunStartSeconds = DaySeconds();
   Driver.ElapsedSeconds = DaySeconds() - Driver.RunStartSeconds;

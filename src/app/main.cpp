@@ -1,6 +1,6 @@
 // QUIBO: download counts for PCBoard bulletin boards.
-#include "console/console.h"
 #include "app/driver.h"
+#include "console/console.h"
 
 int main(int argc, char** argv) {
   ConsoleSetMode(ConsoleDetectMode());

@@ -4,12 +4,12 @@
 #include <map>
 #include <set>
 
-#include "console/console.h"
 #include "base/line_diff.h"
-#include "run/run_state.h"
 #include "base/text.h"
 #include "bbs/download_record.h"
+#include "console/console.h"
 #include "host/preview_overlay.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/run_state.h"
 #include "bbs/download_record.h"
 #include "host/host_file.h"
 #include "host/host_test_util.h"

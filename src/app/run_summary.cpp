@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "console/console.h"
 #include "base/numbers.h"
-#include "run/run_state.h"
+#include "console/console.h"
 #include "dirfiles/dir_database.h"
 #include "host/host_file.h"
+#include "run/run_state.h"
 
 namespace {
 

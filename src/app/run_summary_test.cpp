@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console_fixture.h"
-#include "run/run_state.h"
 #include "dirfiles/dir_database.h"
+#include "run/run_state.h"
 
 namespace {
 

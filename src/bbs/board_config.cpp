@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "bbs/board_layout.h"
 #include "console/console.h"
+#include "fileio/runtime_error.h"
+#include "fileio/text_file.h"
 #include "run/end_run.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
-#include "base/text.h"
-#include "fileio/runtime_error.h"
-#include "fileio/text_file.h"
 
 namespace {
 

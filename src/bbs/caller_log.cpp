@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "console/console.h"
-#include "run/end_run.h"
 #include "base/numbers.h"
-#include "run/run_state.h"
 #include "base/text.h"
+#include "console/console.h"
 #include "fileio/io_error.h"
 #include "fileio/runtime_error.h"
 #include "fileio/text_file.h"
 #include "host/clock.h"
+#include "run/end_run.h"
+#include "run/run_state.h"
 
 std::string StartTimeText;
 

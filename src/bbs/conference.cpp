@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/numbers.h"
 #include "console/console.h"
+#include "fileio/dos_file.h"
 #include "run/end_run.h"
 #include "run/exit_codes.h"
-#include "base/numbers.h"
 #include "run/run_state.h"
-#include "fileio/dos_file.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "bulletin/bulletin.h"
 
-#include "console/console.h"
 #include "base/numbers.h"
-#include "run/run_state.h"
 #include "base/text.h"
 #include "bbs/caller_log.h"
+#include "console/console.h"
 #include "counting/count_store.h"
 #include "fileio/dos_file.h"
 #include "fileio/runtime_error.h"
 #include "fileio/text_file.h"
 #include "host/host_file.h"
 #include "run/end_run.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -12,12 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "run/run_state.h"
-#include "counting/disk_files.h"
 #include "bbs/caller_log.h"
 #include "console/console.h"
 #include "counting/count_store.h"
+#include "counting/disk_files.h"
 #include "fileio/dos_file.h"
 #include "fileio/text_file.h"
 #include "host/clock.h"

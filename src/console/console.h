@@ -36,7 +36,9 @@ struct ScreenState {
 
 // The one screen of the process (defined in screen.cpp; use Screen()).
 extern ScreenState g_console_screen;
-inline ScreenState& Screen() { return g_console_screen; }
+inline ScreenState& Screen() {
+  return g_console_screen;
+}
 // Blank screen, grey on black, whole-screen window, cursor at 1,1, shape 6-7;
 // empties the key queue and the concise log, silences the tone and zeroes the
 // bell count. Keeps the frontend mode and the output and input streams.

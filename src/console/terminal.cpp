@@ -8,10 +8,10 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "console/console.h"
 #include "console/console_state.h"
@@ -44,8 +44,8 @@ struct TerminalState {
   ScreenState drawn;  // the array as last drawn
   bool full_redraw = true;
   int cursor_visibility = -1;  // as last set with curs_set
-  int64_t last_frame = 0;  // CoarseNowNs of the last frame
-  int64_t last_poll = 0;   // CoarseNowNs of the last look for keys
+  int64_t last_frame = 0;      // CoarseNowNs of the last frame
+  int64_t last_poll = 0;       // CoarseNowNs of the last look for keys
 };
 
 TerminalState g_term;

@@ -2,21 +2,21 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 #include <cstring>
 #include <deque>
+#include <new>
 
-#include "console/console.h"
-#include "run/end_run.h"
-#include "run/exit_codes.h"
 #include "base/name_hash.h"
 #include "base/name_table.h"
 #include "base/numbers.h"
-#include "run/run_state.h"
-#include "counting/disk_files.h"
-#include "run/run_tally.h"
 #include "base/text.h"
+#include "console/console.h"
+#include "counting/disk_files.h"
 #include "host/memory.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
+#include "run/run_tally.h"
 
 namespace {
 

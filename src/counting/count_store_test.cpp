@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console/console_fixture.h"
+#include "counting/disk_files.h"
 #include "run/run_state.h"
 #include "support/log_check.h"
 #include "support/run_end.h"
-#include "counting/disk_files.h"
 
 namespace {
 

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "console/console.h"
 #include "base/numbers.h"
-#include "run/run_state.h"
 #include "base/text.h"
+#include "console/console.h"
 #include "counting/date_compare.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"
@@ -13,6 +12,7 @@
 #include "fileio/source_location.h"
 #include "host/host_file.h"
 #include "run/end_run.h"
+#include "run/run_state.h"
 
 DatabaseState Database;
 
@@ -24,11 +24,15 @@ constexpr size_t kRecordsPerBlock = 2048;
 // The database is written into this file beside OUTFILE, so that a run that
 // dies while writing leaves the earlier database whole (an emptied or
 // half-written OUTFILE would make the next run take the wrong kind of pass).
-std::string WorkName() { return RunConfig.OutFile + ".$$$"; }
+std::string WorkName() {
+  return RunConfig.OutFile + ".$$$";
+}
 
 // The end-of-run step of a pass that has begun its database: whatever it
 // left half-made goes (see DiscardDatabaseWork).
-void DiscardDatabaseWorkAtEnd(int /*code*/) { DiscardDatabaseWork(); }
+void DiscardDatabaseWorkAtEnd(int /*code*/) {
+  DiscardDatabaseWork();
+}
 
 // Writes the pending records in one block at their place in the file.
 void FlushPending() {
@@ -123,7 +127,9 @@ void InstallDatabase() {
   Database.ready_pending = false;
 }
 
-std::string DatabaseReadyName() { return RunConfig.OutFile + ".NEW"; }
+std::string DatabaseReadyName() {
+  return RunConfig.OutFile + ".NEW";
+}
 
 DatabaseRecovery RecoverDatabase() {
   const double ready_date = FileDateNumber(DatabaseReadyName());

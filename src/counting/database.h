@@ -28,16 +28,16 @@
 #include <string_view>
 #include <vector>
 
-#include "counting/count_store.h"
 #include "bbs/download_record.h"
+#include "counting/count_store.h"
 #include "fileio/record_file.h"
 #include "host/clock.h"
 
 struct DatabaseState {
   RecordFile file;
   bool open = false;
-  bool work_pending = false;   // the work file exists and is not yet the ready file
-  bool ready_pending = false;  // the ready file is being installed
+  bool work_pending = false;    // the work file exists and is not yet the ready file
+  bool ready_pending = false;   // the ready file is being installed
   int64_t next_record = 0;      // where the next record goes
   int64_t records_written = 0;  // since CreateDatabase
   // Records waiting to be written, from record number `pending_first` on.

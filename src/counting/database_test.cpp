@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "console/console_fixture.h"
-#include "run/run_state.h"
-#include "counting/disk_files.h"
 #include "counting/count_store.h"
+#include "counting/disk_files.h"
 #include "dirfiles/tag.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_info.h"

@@ -5,14 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "console/console.h"
 #include "base/day_time.h"
-#include "run/end_run.h"
-#include "run/exit_codes.h"
 #include "base/numbers.h"
-#include "run/run_state.h"
 #include "base/text.h"
 #include "bbs/caller_log.h"
+#include "console/console.h"
 #include "counting/count_store.h"
 #include "counting/database.h"
 #include "counting/download_status.h"
@@ -21,6 +18,9 @@
 #include "fileio/text_file.h"
 #include "host/clock.h"
 #include "host/memory.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -110,8 +110,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   TextColor(14);
   ConsoleWriteLine(path);
   TextColor(15);
-  ConsoleLog("Processing " + GroupedNumber(static_cast<double>(s.R), 6, 0) + " records in " +
-             path);
+  ConsoleLog("Processing " + GroupedNumber(static_cast<double>(s.R), 6, 0) + " records in " + path);
 
   if (RunConfig.CallerLog) {
     WriteCallerLogLine("     " + RealText(s.RecordsEstimate, 5, 0) + " Total records found in " +
@@ -177,8 +176,8 @@ void WriteDownloadDatabase(DownloadTagText tag_text) {
     EndRun(kExitCompleted);
   }
   TextColor(14);
-  ConsoleWrite(std::to_string(s.FilesWritten) + " Files with " +
-               IntText(RunConfig.MinDlCount) + " or more Downloads written.\r");
+  ConsoleWrite(std::to_string(s.FilesWritten) + " Files with " + IntText(RunConfig.MinDlCount) +
+               " or more Downloads written.\r");
   ConsoleLog(std::to_string(s.FilesWritten) + " Files with " + IntText(RunConfig.MinDlCount) +
              " or more Downloads written to " + RunConfig.OutFile);
   TextClose(&g_log);

@@ -1,7 +1,5 @@
 #include "counting/download_pass.h"
 
-#include "dirfiles/tag.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +7,9 @@
 #include <functional>
 
 #include "console/console.h"
-#include "run/run_state.h"
-#include "counting/disk_files.h"
 #include "counting/count_store.h"
+#include "counting/disk_files.h"
+#include "dirfiles/tag.h"
 #include "host/clock.h"
 #include "host/memory.h"
 #include "run/run_state.h"

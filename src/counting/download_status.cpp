@@ -44,7 +44,6 @@ namespace {
 
 StatusWindow g_status;
 
-
 // The progress bar stays inside the window's interior (75 columns) and out of
 // its last cell, whose writing would scroll the window: an estimate far below
 // the real number of lines would otherwise run the bar off the window.
@@ -62,7 +61,6 @@ void DrawBarCell(const std::string& percent, int foreground, int background, int
   ++s.BarColumn;
   TextBackground(0);
 }
-
 
 // What the last full drawing of the two counter rows of the status window
 // ("Memory Available" and "Records Read") left on the screen. While the
@@ -184,7 +182,6 @@ void CloseDownloadStatusWindow() {
   DownloadPassCounters.window_shown = false;
 }
 
-
 void UpdateStatusWindow() {
   DownloadPassState& s = DownloadPassCounters;
   char digits[24];
@@ -199,9 +196,9 @@ void UpdateStatusWindow() {
   // The percent left, shown beside the bar whenever a bar cell is drawn. An
   // estimate of 0 (a log of a few bytes) shows 0 instead of dividing by it.
   auto percent = [&] {
-    const double p = s.R == 0 ? 0.0
-                              : static_cast<double>(s.R - s.RecordsRead) * 100.0 /
-                                    static_cast<double>(s.R);
+    const double p =
+        s.R == 0 ? 0.0
+                 : static_cast<double>(s.R - s.RecordsRead) * 100.0 / static_cast<double>(s.R);
     return PadLeft(RealText(p, 2, 0), 3);
   };
   if (s.R > 40) {
@@ -213,7 +210,6 @@ void UpdateStatusWindow() {
   }
   if (s.BarColumn == s.R) Chime(30);
 }
-
 
 void ResetDownloadStatus() {
   DownloadPassCounters = DownloadPassState{};

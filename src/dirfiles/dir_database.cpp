@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "base/name_hash.h"
-#include "run/run_state.h"
 #include "base/text.h"
 #include "fileio/record_file.h"
+#include "run/run_state.h"
 
 DirDatabaseState DirDatabase;
 

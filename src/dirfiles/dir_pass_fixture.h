@@ -15,10 +15,8 @@
 
 #include "base/day_time.h"
 #include "bbs/board_layout.h"
-#include "console/console.h"
-#include "base/day_time.h"
-#include "run/run_state.h"
 #include "bbs/download_record.h"
+#include "console/console.h"
 #include "dirfiles/dir_rewrite.h"
 #include "fileio/dos_file.h"
 #include "host/clock.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "bbs/board_layout.h"
 #include "console/console.h"
-#include "base/numbers.h"
-#include "run/run_state.h"
-#include "base/text.h"
 #include "dirfiles/dir_rewrite.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -172,7 +172,8 @@ bool SteadyRowsCurrent(const DirFileState& state) {
   }
   const ScreenState& s = Screen();
   for (size_t i = 0; i < kSteadyRowCount; ++i) {
-    if (std::memcmp(g_steady.cells[i], s.cells[kSteadyRows[i] - 1], sizeof g_steady.cells[i]) != 0) {
+    if (std::memcmp(g_steady.cells[i], s.cells[kSteadyRows[i] - 1], sizeof g_steady.cells[i]) !=
+        0) {
       return false;
     }
   }

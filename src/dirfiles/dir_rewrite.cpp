@@ -2,20 +2,20 @@
 
 #include <cmath>
 
+#include "base/day_time.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "bbs/board_layout.h"
 #include "console/console.h"
-#include "base/day_time.h"
-#include "run/end_run.h"
-#include "run/exit_codes.h"
-#include "base/numbers.h"
-#include "run/run_state.h"
-#include "run/run_tally.h"
-#include "base/text.h"
 #include "dirfiles/dir_database.h"
 #include "dirfiles/finish_dir_file.h"
 #include "dirfiles/tag.h"
 #include "fileio/io_error.h"
 #include "host/host_file.h"
+#include "run/end_run.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
+#include "run/run_tally.h"
 
 DirFileState CurrentDirFile;
 

@@ -1,11 +1,11 @@
 #include "dirfiles/finish_dir_file.h"
 
 #include "console/console.h"
-#include "run/run_state.h"
 #include "dirfiles/dir_rewrite.h"
 #include "fileio/runtime_error.h"
 #include "fileio/text_file.h"
 #include "host/host_file.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/numbers.h"
-#include "run/run_state.h"
 #include "base/text.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -58,7 +58,7 @@ bool IsTagLine(const TagMatcher& matcher, std::string_view line);
 
 // Applies the tag to one matched block: every continuation line that is a
 // tag line for `tag_line` is replaced by it, or, when `clearing`, taken out;
-// the head line, which names the file, is never touched. When no line was a tag line and not clearing, the tag line is added as
-// the block's last line and the answer is true; otherwise false. Other lines
-// are never changed.
+// the head line, which names the file, is never touched. When no line was a tag line and not
+// clearing, the tag line is added as the block's last line and the answer is true; otherwise false.
+// Other lines are never changed.
 bool PlaceTag(ListingBlock* block, const std::string& tag_line, bool clearing);

@@ -20,7 +20,6 @@ double FileDateNumber(std::string_view name);
 // Renames the file to StripExtension(name) + ".BAK", deleting an old file of
 // that name first (a failed delete is ignored). A failed rename ends the run
 // with the run-time error report of its DOS error.
-void MakeBackup(std::string_view name,
-                SourceLocation where = SourceLocation::current());
+void MakeBackup(std::string_view name, SourceLocation where = SourceLocation::current());
 // The backup name MakeBackup uses for `name`.
 std::string BackupName(std::string_view name);

@@ -126,8 +126,7 @@ void RecordFileRead(RecordFile* file, void* record, SourceLocation where) {
   StopOnError(RecordFileTryRead(file, record), where);
 }
 
-void RecordFileReadMany(RecordFile* file, void* records, int64_t count,
-                        SourceLocation where) {
+void RecordFileReadMany(RecordFile* file, void* records, int64_t count, SourceLocation where) {
   StopOnError(RecordFileTryReadMany(file, records, count), where);
 }
 

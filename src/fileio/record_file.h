@@ -51,17 +51,13 @@ void RecordFileOpen(RecordFile* file, std::string_view name, int32_t record_size
                     SourceLocation where = SourceLocation::current());
 void RecordFileCreate(RecordFile* file, std::string_view name, int32_t record_size,
                       SourceLocation where = SourceLocation::current());
-int64_t RecordFileSize(RecordFile* file,
-                       SourceLocation where = SourceLocation::current());
-void RecordFileSeek(RecordFile* file, int64_t n,
-                    SourceLocation where = SourceLocation::current());
+int64_t RecordFileSize(RecordFile* file, SourceLocation where = SourceLocation::current());
+void RecordFileSeek(RecordFile* file, int64_t n, SourceLocation where = SourceLocation::current());
 void RecordFileRead(RecordFile* file, void* record,
                     SourceLocation where = SourceLocation::current());
 void RecordFileReadMany(RecordFile* file, void* records, int64_t count,
                         SourceLocation where = SourceLocation::current());
 void RecordFileWrite(RecordFile* file, const void* record,
                      SourceLocation where = SourceLocation::current());
-void RecordFileTruncate(RecordFile* file,
-                        SourceLocation where = SourceLocation::current());
-void RecordFileClose(RecordFile* file,
-                     SourceLocation where = SourceLocation::current());
+void RecordFileTruncate(RecordFile* file, SourceLocation where = SourceLocation::current());
+void RecordFileClose(RecordFile* file, SourceLocation where = SourceLocation::current());

@@ -92,7 +92,9 @@ namespace {
 RunTimeErrorEnd g_run_time_error_end = nullptr;
 }  // namespace
 
-void SetRunTimeErrorEnd(RunTimeErrorEnd end) { g_run_time_error_end = end; }
+void SetRunTimeErrorEnd(RunTimeErrorEnd end) {
+  g_run_time_error_end = end;
+}
 
 void RunTimeError(int code, SourceLocation where) {
   RunTimeErrorBox(code, ErrorLocationOf(where));

@@ -37,8 +37,7 @@ int RunTimeExitCode(int code);
 // RunTimeExitCode(code), through the end set by SetRunTimeErrorEnd when there
 // is one. For file operations whose failure the program does not handle
 // itself; `code` is the DOS (or I/O) error number.
-[[noreturn]] void RunTimeError(int code,
-                               SourceLocation where = SourceLocation::current());
+[[noreturn]] void RunTimeError(int code, SourceLocation where = SourceLocation::current());
 
 // How a run-time error ends the process after its box: `end` gets the exit
 // code and must not return. The run's level sets it, so that the work the

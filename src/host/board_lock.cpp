@@ -41,8 +41,8 @@ int HostLockBoard(const std::string& name, int wait_ms, BoardLock* lock, long* h
   const int resolve_error = HostResolvePath(name, &path);
   if (resolve_error != kDosOk) return resolve_error;
   // Not blocking: a FIFO planted at the name must not hang the run here.
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                      0644);
+  const int fd =
+      open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return errno == ELOOP ? kDosAccessDenied : DosErrorFromErrno(errno);
   struct stat st;
   // A second name for another file (a hard link) is refused like a symbolic

@@ -1,8 +1,9 @@
 #include "host/clock.h"
 
-#include <ctime>
 #include <sys/time.h>
 #include <time.h>
+
+#include <ctime>
 
 namespace {
 
@@ -111,12 +112,22 @@ void HostUseFakeClock(const LocalDateTime& start) {
   g_fake.epoch_ms = ToEpochMs(start);
 }
 
-void HostUseRealClock() { g_fake = FakeClock{}; }
+void HostUseRealClock() {
+  g_fake = FakeClock{};
+}
 
-bool HostFakeClockActive() { return g_fake.active; }
+bool HostFakeClockActive() {
+  return g_fake.active;
+}
 
-void HostAdvanceFakeClock(int64_t ms) { g_fake.epoch_ms += ms; }
+void HostAdvanceFakeClock(int64_t ms) {
+  g_fake.epoch_ms += ms;
+}
 
-int64_t HostFakeSleepCalls() { return g_fake.sleep_calls; }
+int64_t HostFakeSleepCalls() {
+  return g_fake.sleep_calls;
+}
 
-int64_t HostFakeSleptMs() { return g_fake.slept_ms; }
+int64_t HostFakeSleptMs() {
+  return g_fake.slept_ms;
+}

@@ -10,12 +10,12 @@
 
 // A local date and time as the DOS date/time services return it.
 struct LocalDateTime {
-  int year = 1980;   // full year, e.g. 1992
-  int month = 1;     // 1..12
-  int day = 1;       // 1..31
-  int hour = 0;      // 0..23
-  int minute = 0;    // 0..59
-  int second = 0;    // 0..59
+  int year = 1980;     // full year, e.g. 1992
+  int month = 1;       // 1..12
+  int day = 1;         // 1..31
+  int hour = 0;        // 0..23
+  int minute = 0;      // 0..59
+  int second = 0;      // 0..59
   int hundredths = 0;  // 0..99
 };
 

@@ -62,8 +62,8 @@ bool EntryData(int folder_fd, const std::string& folder_path, const std::string&
     st.st_size = static_cast<off_t>(held.size);
     st.st_mtim = held.mtime;
   } else if (fstatat(folder_fd,
-                     folder_fd == AT_FDCWD ? JoinPath(folder_path, name).c_str() : name.c_str(), &st,
-                     0) != 0) {
+                     folder_fd == AT_FDCWD ? JoinPath(folder_path, name).c_str() : name.c_str(),
+                     &st, 0) != 0) {
     return false;
   }
   const bool folder = S_ISDIR(st.st_mode);

@@ -47,7 +47,9 @@ void RegisterEndStep(EndStepKind kind, EndStep step) {
   g_end_steps.push_back(RegisteredStep{kind, step});
 }
 
-void ResetEndSteps() { g_end_steps.clear(); }
+void ResetEndSteps() {
+  g_end_steps.clear();
+}
 
 std::string AbnormalEndText(int code) {
   return "Program Ended abnormally... Error code " + std::to_string(code) + " returned.";
@@ -78,4 +80,6 @@ void EndRunSilently(int exit_code) {
   ConsoleExit(exit_code);
 }
 
-void InstallRunEnd() { SetRunTimeErrorEnd(EndRunSilently); }
+void InstallRunEnd() {
+  SetRunTimeErrorEnd(EndRunSilently);
+}

@@ -16,11 +16,21 @@ namespace {
 
 // Each step notes its name in the concise log, so the log shows the order of
 // the steps among the lines the end itself writes.
-void DiscardA(int) { ConsoleLog("discard A"); }
-void DiscardB(int) { ConsoleLog("discard B"); }
-void FinishLogs(int) { ConsoleLog("finish logs"); }
-void FinishFiles(int code) { ConsoleLog("finish files " + std::to_string(code)); }
-void Report(int) { ConsoleLog("report"); }
+void DiscardA(int) {
+  ConsoleLog("discard A");
+}
+void DiscardB(int) {
+  ConsoleLog("discard B");
+}
+void FinishLogs(int) {
+  ConsoleLog("finish logs");
+}
+void FinishFiles(int code) {
+  ConsoleLog("finish files " + std::to_string(code));
+}
+void Report(int) {
+  ConsoleLog("report");
+}
 void FailingLogs(int) {
   ConsoleLog("finish logs fails");
   RunTimeError(101);
@@ -63,9 +73,12 @@ TEST_F(EndRunTest, CompletedEndsRunEveryKindInOrderAroundTheClosingLine) {
     ResetScreen();
     RegisterAll();
     EXPECT_EQ(CatchRunEnd([&] { EndRun(c.code); }), c.exit_code);
-    const std::vector<std::string> expected = {
-        "discard A", "discard B", c.closing, "finish logs",
-        "finish files " + std::to_string(c.code), "report"};
+    const std::vector<std::string> expected = {"discard A",
+                                               "discard B",
+                                               c.closing,
+                                               "finish logs",
+                                               "finish files " + std::to_string(c.code),
+                                               "report"};
     EXPECT_EQ(Log(), expected) << c.code;
   }
 }
@@ -82,8 +95,7 @@ TEST_F(EndRunTest, OtherEndsRunOnlyTheDiscardSteps) {
     ResetScreen();
     RegisterAll();
     EXPECT_EQ(CatchRunEnd([&] { EndRun(c.code); }), c.exit_code);
-    const std::vector<std::string> expected = {"discard A", "discard B",
-                                               AbnormalEndText(c.code)};
+    const std::vector<std::string> expected = {"discard A", "discard B", AbnormalEndText(c.code)};
     EXPECT_EQ(Log(), expected) << c.code;
   }
 }

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "console/console.h"
 #include "base/name_hash.h"
+#include "console/console.h"
 #include "host/host_file.h"
 #include "run/end_run.h"
 

@@ -19,7 +19,7 @@ struct SavedArea;
 // fields of the configuration file, and the paths read from the board.
 struct RunConfiguration {
   // Command line.
-  std::string ConfigPath;  // at most 40 characters
+  std::string ConfigPath;         // at most 40 characters
   bool MarkFoundRecords = false;  // /DB
   bool RecreateDatabase = false;  // /NEW or an empty database file
   bool UpdateDatabase = false;    // the configuration file is older than today
@@ -28,22 +28,22 @@ struct RunConfiguration {
   bool Preview = false;           // /PREVIEW: write nothing, report what would change
 
   // Run dates, set by the database mode decision.
-  std::string TodayText;     // MM-DD-YYYY
-  double TodayNumber = 0;    // YYYYMMDD
+  std::string TodayText;        // MM-DD-YYYY
+  double TodayNumber = 0;       // YYYYMMDD
   double ConfigDateNumber = 0;  // YYYYMMDD.hhmmss of the configuration file
-  std::string ReferenceDate;  // MM-DD-YYYY of the configuration file
+  std::string ReferenceDate;    // MM-DD-YYYY of the configuration file
 
   // Configuration file keywords.
-  std::string BbsConfigPath;  // PCB, at most 65
-  bool CallerLog = false;     // CALLERLOG
-  bool MainBoard = false;     // MAINBOARD (recorded only)
-  bool DiskFileDate = false;  // DISKFILEDATE (recorded only)
-  std::string OutFile;        // OUTFILE, at most 40
-  std::string UserString;     // USERSTRING, at most 100
-  int16_t PipeColumn = 32;    // PIPE
-  std::string BulletinPath;   // BLT, at most 30, upper case
-  std::string MinDownload;    // MIN_DOWNLOAD, at most 2
-  int16_t MinDlCount = 1;     // MIN_DLCOUNT
+  std::string BbsConfigPath;   // PCB, at most 65
+  bool CallerLog = false;      // CALLERLOG
+  bool MainBoard = false;      // MAINBOARD (recorded only)
+  bool DiskFileDate = false;   // DISKFILEDATE (recorded only)
+  std::string OutFile;         // OUTFILE, at most 40
+  std::string UserString;      // USERSTRING, at most 100
+  int16_t PipeColumn = 32;     // PIPE
+  std::string BulletinPath;    // BLT, at most 30, upper case
+  std::string MinDownload;     // MIN_DOWNLOAD, at most 2
+  int16_t MinDlCount = 1;      // MIN_DLCOUNT
   std::string Backups = "NO";  // BAKS, at most 3, upper case
 
   // From the board's main configuration file.
@@ -69,7 +69,7 @@ struct DriverState {
   double ElapsedSeconds = 0;
   int ConferenceIndex = 0;  // 0-based position in ConferenceList
   bool download_pass_done = false;
-  bool strip_quit = false;  // [Q]uit at the /CLEAR prompt: the database stays
+  bool strip_quit = false;                // [Q]uit at the /CLEAR prompt: the database stays
   std::vector<std::string> DirFilePaths;  // every DIR file the pass began, in order
 };
 extern DriverState Driver;

@@ -298,11 +298,11 @@ std::string UsageText() {
          "  --help                  this text\n"
          "\n"
          "Files (in DIR, or in DIR/PCB for --paths dos): QUIBO.CFG (stamped yesterday by\n"
-      "default), PCBOARD.DAT, CNAMES.@@@, QUIBO.DB (empty), GEN/DIRHEAD (included by the\n"
-      "DIR headers), MAIN/DOWNLOAD.TXT, MAIN/CALLER, and per conference MAIN or CONFn with\n"
-      "DIR.LST, DIR1, DIR2, ... and UPLOAD. The download folders FILES1, FILES2, ... lie\n"
-      "in DIR (C:\\ for --paths dos, where some host folders differ in letter case).\n"
-      "\n"
-      "Exit codes: 0 written, 1 a file could not be written, 2 bad arguments or a path\n"
+         "default), PCBOARD.DAT, CNAMES.@@@, QUIBO.DB (empty), GEN/DIRHEAD (included by the\n"
+         "DIR headers), MAIN/DOWNLOAD.TXT, MAIN/CALLER, and per conference MAIN or CONFn with\n"
+         "DIR.LST, DIR1, DIR2, ... and UPLOAD. The download folders FILES1, FILES2, ... lie\n"
+         "in DIR (C:\\ for --paths dos, where some host folders differ in letter case).\n"
+         "\n"
+         "Exit codes: 0 written, 1 a file could not be written, 2 bad arguments or a path\n"
          "that does not fit its field.\n";
 }
