@@ -96,6 +96,7 @@ void BuildIndex(DirDatabaseState* db) {
   }
   db->key_order.resize(n);
   for (size_t i = 0; i < n; ++i) db->key_order[i] = KeyOrder(keys[i]);
+  db->index = NameTable<NameKey>{};
   NameTableReserve(&db->index, n, RehashSlot);
   auto never = [](const NameKey&) { return false; };  // the names are all different
   for (size_t i = 0; i < n; ++i) {
