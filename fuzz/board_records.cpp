@@ -81,7 +81,7 @@ void CheckConferenceFile(std::string_view file, bool present) {
   }
 
   ConferenceList = {std::to_string(last)};
-  Driver.ConferenceIndex = 0;
+  DriverProgress.ConferenceIndex = 0;
   const ConferenceFields want = ModelConference(file, last);
   const int end = CatchRunEnd(ReadConference);
   if (want.DirListPath.empty()) {

@@ -61,7 +61,7 @@ void CheckReadValues() {
     if (found == nullptr) {
       bool gone = false;
       for (const DiskFileEntry& other : DiskFileList.entries) {
-        gone = gone || (other.Name == entry.Name && other.gone);
+        gone = gone || (other.Name == entry.Name && other.Gone);
       }
       FuzzCheck(gone, "listed file not found by name");
       continue;

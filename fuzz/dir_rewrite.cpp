@@ -116,7 +116,7 @@ std::string RunPass(size_t records, const char* which) {
   DirPass.FilesLeftToMatch = static_cast<int16_t>(records);
   DirPass.TotalEntriesUpdated = 0;
   DirPass.FileEntriesUpdated = 0;
-  Driver.RunStartSeconds = DaySeconds();
+  DriverProgress.RunStartSeconds = DaySeconds();
   const int end = CatchRunEnd(RewriteDirFiles);
   FuzzCheck(end < 0, std::string(which) + " pass ended the run with code " + std::to_string(end));
   FuzzCheck(!ScratchFileExists(kWorkName), std::string(which) + " pass left its work file");

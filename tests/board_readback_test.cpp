@@ -65,7 +65,7 @@ TEST_P(BoardReadbackTest, EveryNamedFileIsFound) {
   ASSERT_GE(ConferenceList.size(), 2u);
 
   for (size_t i = 0; i < ConferenceList.size(); ++i) {
-    Driver.ConferenceIndex = static_cast<int>(i);
+    DriverProgress.ConferenceIndex = static_cast<int>(i);
     ReadConference();
     ReadDirectoryList();
     EXPECT_FALSE(ConferenceInfo.ConferenceName.empty());

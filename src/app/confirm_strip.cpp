@@ -76,7 +76,7 @@ void ConfirmStrip() {
       ConsoleLog(key == -1 ? "Answer: [Q]uit (end of input) -- nothing is changed"
                            : "Answer: [Q]uit -- nothing is changed");
       // Quitting leaves the DIR files and the database file as they are.
-      Driver.strip_quit = true;
+      DriverProgress.StripQuit = true;
       RestoreCursor();
       EndRun(0);
   }

@@ -13,7 +13,7 @@ bool StripAnswerForKey(int key, StripAnswer* answer);
 // rows 5 and 6, and waits for an answer; other keys are ignored.
 //  - C: the screen comes back; RunConfig.StripCounts stays set.
 //  - W: RunConfig.StripCounts is cleared; the screen comes back.
-//  - Q (or the end of the input): Driver.strip_quit is set so that nothing is
+//  - Q (or the end of the input): DriverProgress.StripQuit is set so that nothing is
 //    changed and the database file stays, the cursor is restored and the run
 //    ends with exit code 0.
 // The prompt lines and the answer also go to the concise log; in plain mode

@@ -84,7 +84,7 @@ TEST_F(ConfirmStripTest, ContinueOrWithoutRestoresTheScreen) {
     PushKeys(c.keys);
     ConfirmStrip();
     EXPECT_EQ(RunConfig.StripCounts, c.strip_after) << c.keys;
-    EXPECT_FALSE(Driver.strip_quit);
+    EXPECT_FALSE(DriverProgress.StripQuit);
     EXPECT_EQ(RowText(5), row5) << c.keys;
     EXPECT_EQ(RowText(6), row6) << c.keys;
     EXPECT_EQ(CellAt(1, 5).attribute, 0x17);
@@ -129,7 +129,7 @@ TEST_F(ConfirmStripTest, QuitEndsTheRunAndKeepsTheDatabase) {
     PushKeys(keys);
     // An empty queue is the end of the input: it counts as [Q]uit.
     EXPECT_EQ(CatchRunEnd(ConfirmStrip), 0) << keys;
-    EXPECT_TRUE(Driver.strip_quit) << keys;
+    EXPECT_TRUE(DriverProgress.StripQuit) << keys;
     EXPECT_TRUE(LogMentions("Program Completed Normally")) << keys << "\n" << LogText();
     EXPECT_TRUE(std::filesystem::exists(database)) << keys;
   }

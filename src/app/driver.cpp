@@ -45,7 +45,7 @@ namespace {
 // A completed /CLEAR run has stripped every tag: the database goes with it
 // (not after [Q]uit, nor when a DIR file kept its tags).
 void DeleteStrippedDatabase(int code) {
-  if (code == kExitCompleted && RunConfig.StripCounts && !Driver.strip_quit &&
+  if (code == kExitCompleted && RunConfig.StripCounts && !DriverProgress.StripQuit &&
       !RunConfig.OutFile.empty()) {
     HostDelete(RunConfig.OutFile);  // a failure is of no consequence here
   }
@@ -94,10 +94,10 @@ void RegisterDriverEndSteps() {
 // Notes the cursor, saves the screen, hides the cursor and clears the screen.
 void TakeOverScreen() {
   ConsoleTakeOver();
-  Driver.StartColumn = WhereX();
-  Driver.StartRow = WhereY();
-  Driver.start_saved = true;
-  SaveScreenArea(1, 1, kScreenColumns, kScreenRows, true, &Driver.SavedScreen);
+  DriverProgress.StartColumn = WhereX();
+  DriverProgress.StartRow = WhereY();
+  DriverProgress.StartSaved = true;
+  SaveScreenArea(1, 1, kScreenColumns, kScreenRows, true, &DriverProgress.SavedScreen);
   HideCursor();
   ClearScreen();
 }
@@ -122,8 +122,8 @@ void ProcessConference() {
   ConsoleLog("Conference " + std::to_string(CurrentConferenceNumber()) + " (" +
              ConferenceInfo.ConferenceName + "): " + std::to_string(DirectoryList.size()) +
              " DIR files");
-  if (DownloadPassDue() && !Driver.download_pass_done) {
-    Driver.download_pass_done = true;
+  if (DownloadPassDue() && !DriverProgress.DownloadPassDone) {
+    DriverProgress.DownloadPassDone = true;
     DownloadPass();
     WriteHotFilesBulletin();
     WriteDownloadDatabase(BuildDownloadTag);
@@ -187,8 +187,8 @@ void QuiboMain(int argc, char** argv) {
                                                : RunConfig.UpdateDatabase ? "update the database"
                                                                           : "not due today"));
 
-  Driver.RunStartSeconds = DaySeconds();
-  Driver.ElapsedSeconds = DaySeconds() - Driver.RunStartSeconds;
+  DriverProgress.RunStartSeconds = DaySeconds();
+  DriverProgress.ElapsedSeconds = DaySeconds() - DriverProgress.RunStartSeconds;
 
   ShowHeader();
   GoToXY(1, 24);
@@ -199,7 +199,7 @@ void QuiboMain(int argc, char** argv) {
   if (RunConfig.StripCounts) ConfirmStrip();
 
   for (size_t i = 0; i < ConferenceList.size(); ++i) {
-    Driver.ConferenceIndex = static_cast<int>(i);
+    DriverProgress.ConferenceIndex = static_cast<int>(i);
     ProcessConference();
   }
   EndRun(AnyDirFileKept() ? kExitDirFileKept : kExitCompleted);

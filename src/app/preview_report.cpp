@@ -98,7 +98,7 @@ void CountDiffLines(const std::vector<std::string>& diff, size_t* removed, size_
 // change get a diff.
 void PrintDirFiles(FILE* out, const ChangeMap& changes) {
   std::set<std::string> done;
-  for (const std::string& name : Driver.DirFilePaths) {
+  for (const std::string& name : DriverProgress.DirFilePaths) {
     const std::string path = DiskPath(name);
     if (path.empty() || !done.insert(path).second) continue;
     const PreviewChange* change = ChangeOf(changes, path);

@@ -50,7 +50,7 @@ class PreviewReportTest : public HostScratchTest {
     RunConfig.BulletinPath = Path("BLT");
     RunConfig.CallerLog = true;
     RunConfig.CallerLogPath = Path("CALLER");
-    Driver.DirFilePaths = {Path("DIR1"), Path("DIR2"), Path("DIR1")};
+    DriverProgress.DirFilePaths = {Path("DIR1"), Path("DIR2"), Path("DIR1")};
     PreviewOverlayStart();
   }
 

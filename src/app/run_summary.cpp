@@ -90,12 +90,12 @@ std::vector<std::string> RunSummaryLines(const RunSummaryFigures& f) {
 RunSummaryFigures GatherRunSummary() {
   const RunTallies& t = RunTally;
   RunSummaryFigures f;
-  f.log_read = t.log_read;
+  f.log_read = t.LogRead;
   f.log_lines = t.LogLinesRead;
   f.downloads = t.DownloadsCounted;
   f.names_not_on_disk = t.NamesNotOnDisk;
   f.first_names_not_on_disk = t.FirstNamesNotOnDisk;
-  f.files_in_several = t.listed_names.in_several;
+  f.files_in_several = t.ListedNameTally.in_several;
   f.dir_files_rewritten = t.DirFilesRewritten;
   f.dir_files_kept = t.DirFilesKept;
   f.dir_files_failed = t.DirFilesFailed;

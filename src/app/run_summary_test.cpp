@@ -178,7 +178,7 @@ TEST_F(RunSummaryTallyTest, NamesNotOnDiskKeepTheFirstTenInLogOrder) {
 }
 
 TEST_F(RunSummaryTallyTest, SummaryGoesToTheConciseLogOnly) {
-  RunTally.log_read = true;
+  RunTally.LogRead = true;
   RunTally.LogLinesRead = 3;
   RunTally.DownloadsCounted = 2;
   RunTally.DatabaseRecords = 5;

@@ -43,7 +43,7 @@ std::string ConferenceFilePath() {
 }
 
 uint16_t CurrentConferenceNumber() {
-  const int index = Driver.ConferenceIndex;
+  const int index = DriverProgress.ConferenceIndex;
   if (index < 0 || static_cast<size_t>(index) >= ConferenceList.size()) return 0;
   return static_cast<uint16_t>(DigitsValueShort(ConferenceList[index]));
 }

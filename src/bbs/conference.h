@@ -15,7 +15,7 @@ constexpr int32_t kConferenceRecordBytes = 548;
 // The path of the conference file: RunConfig.ConferenceFileBase + ".@@@".
 std::string ConferenceFilePath();
 
-// The number of the conference at Driver.ConferenceIndex: the digits of its
+// The number of the conference at DriverProgress.ConferenceIndex: the digits of its
 // CONFS entry taken as an unsigned 16-bit number (an empty entry, or an index
 // outside the list, gives 0).
 uint16_t CurrentConferenceNumber();
@@ -28,7 +28,7 @@ uint16_t CurrentConferenceNumber();
 // there gives empty fields.
 void ReadConferenceRecord(uint16_t number, ConferenceFields* fields);
 
-// Reads the record of the conference at Driver.ConferenceIndex into
+// Reads the record of the conference at DriverProgress.ConferenceIndex into
 // ConferenceInfo (ReadConferenceRecord). Answers true.
 // A conference whose record names no directory-list file (a number past the
 // end of the file, a missing file, an unused record) stops the run with a

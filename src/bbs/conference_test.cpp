@@ -53,7 +53,7 @@ class ConferenceTest : public BoardLayoutTest {
   // Reads conference `entry` (a CONFS word) through the driver's state.
   void ReadEntry(const std::string& entry) {
     ConferenceList = {"0", entry};
-    Driver.ConferenceIndex = 1;
+    DriverProgress.ConferenceIndex = 1;
     EXPECT_TRUE(ReadConference());
   }
 };
@@ -72,7 +72,7 @@ TEST_F(ConferenceTest, ConferenceNumberFromTheConfsEntry) {
   };
   for (const auto& c : cases) {
     ConferenceList = c.list;
-    Driver.ConferenceIndex = c.index;
+    DriverProgress.ConferenceIndex = c.index;
     EXPECT_EQ(CurrentConferenceNumber(), c.number) << testing::PrintToString(c.list);
   }
 }
@@ -205,7 +205,7 @@ TEST_F(ConferenceTest, NoDirectoryListNamedStopsWithBoardLayoutCode) {
   };
   for (const auto& c : cases) {
     ConferenceList = {c.entry};
-    Driver.ConferenceIndex = 0;
+    DriverProgress.ConferenceIndex = 0;
     ResetScreen();
     EXPECT_EQ(CatchRunEnd(ReadConference), kExitBoardLayout) << c.what;
     EXPECT_TRUE(LogMentions(c.message)) << c.what << "\n" << LogText();
@@ -246,7 +246,7 @@ TEST_F(ConferenceTest, TwentyConferencesLeaveNoFileOpen) {
   const int64_t opens_before = HostCallCount(HostOp::kOpen);
   const int64_t closes_before = HostCallCount(HostOp::kClose);
   for (int i = 0; i < 20; ++i) {
-    Driver.ConferenceIndex = i;
+    DriverProgress.ConferenceIndex = i;
     ASSERT_TRUE(ReadConference());
     ReadDirectoryList();
     ASSERT_EQ(DirectoryList.size(), 3u) << i;

@@ -14,7 +14,7 @@
 #include "run/end_run.h"
 #include "run/run_state.h"
 
-DatabaseState Database;
+DatabaseState DatabaseWork;
 
 namespace {
 
@@ -36,29 +36,30 @@ void DiscardDatabaseWorkAtEnd(int /*code*/) {
 
 // Writes the pending records in one block at their place in the file.
 void FlushPending() {
-  if (Database.pending.empty()) return;
-  const int seek_error = RecordFileTrySeek(&Database.file, Database.pending_first);
+  if (DatabaseWork.pending.empty()) return;
+  const int seek_error = RecordFileTrySeek(&DatabaseWork.file, DatabaseWork.pending_first);
   if (seek_error != 0) RunTimeError(seek_error);
-  const int32_t count = static_cast<int32_t>(Database.pending.size());
+  const int32_t count = static_cast<int32_t>(DatabaseWork.pending.size());
   int32_t written = 0;
-  const int error = HostWrite(Database.file.handle, Database.pending.data(), count, &written);
+  const int error =
+      HostWrite(DatabaseWork.file.handle, DatabaseWork.pending.data(), count, &written);
   if (error != 0) RunTimeError(error);
   if (written != count) RunTimeError(kRecordWriteError);
-  Database.pending.clear();
-  Database.pending_first = Database.next_record;
+  DatabaseWork.pending.clear();
+  DatabaseWork.pending_first = DatabaseWork.next_record;
 }
 
 void AddPending(const DownloadRecordBytes& bytes) {
-  if (Database.pending.empty()) Database.pending_first = Database.next_record;
-  Database.pending.insert(Database.pending.end(), bytes.begin(), bytes.end());
-  ++Database.next_record;
-  ++Database.records_written;
-  if (Database.pending.size() >= kRecordsPerBlock * kDownloadRecordSize) FlushPending();
+  if (DatabaseWork.pending.empty()) DatabaseWork.pending_first = DatabaseWork.next_record;
+  DatabaseWork.pending.insert(DatabaseWork.pending.end(), bytes.begin(), bytes.end());
+  ++DatabaseWork.next_record;
+  ++DatabaseWork.records_written;
+  if (DatabaseWork.pending.size() >= kRecordsPerBlock * kDownloadRecordSize) FlushPending();
 }
 
 void ShowProgressLine(const DownloadRecord& record, DownloadTagText tag_text) {
   TextColor(10);
-  ConsoleWrite("File " + PadLeft(std::to_string(Database.records_written), 4) + ": ");
+  ConsoleWrite("File " + PadLeft(std::to_string(DatabaseWork.records_written), 4) + ": ");
   TextColor(15);
   std::string tag = tag_text(record.Count, record.LastDate, record.LastTime);
   ConsoleWrite(PadRight(record.FileName, 13) + TrimBlanks(tag));
@@ -68,14 +69,14 @@ void ShowProgressLine(const DownloadRecord& record, DownloadTagText tag_text) {
 }  // namespace
 
 void CreateDatabase() {
-  Database.pending.clear();
+  DatabaseWork.pending.clear();
   RegisterEndStep(EndStepKind::kDiscardWork, DiscardDatabaseWorkAtEnd);
-  RecordFileCreate(&Database.file, WorkName(), kDownloadRecordSize);
-  Database.open = true;
-  Database.work_pending = true;
-  Database.next_record = RecordFileSize(&Database.file);
-  Database.pending_first = Database.next_record;
-  Database.records_written = 0;
+  RecordFileCreate(&DatabaseWork.file, WorkName(), kDownloadRecordSize);
+  DatabaseWork.open = true;
+  DatabaseWork.work_pending = true;
+  DatabaseWork.next_record = RecordFileSize(&DatabaseWork.file);
+  DatabaseWork.pending_first = DatabaseWork.next_record;
+  DatabaseWork.records_written = 0;
 }
 
 bool RecordQualifies(const CountNode& node) {
@@ -101,30 +102,30 @@ int WriteDownloadRecords(DownloadTagText tag_text) {
     ShowProgressLine(record, tag_text);
   }
   FlushPending();
-  return static_cast<int>(Database.records_written);
+  return static_cast<int>(DatabaseWork.records_written);
 }
 
 void CloseDatabase(const LocalDateTime& stamp) {
-  if (!Database.open) return;
+  if (!DatabaseWork.open) return;
   FlushPending();
-  const int sync_error = HostSync(Database.file.handle);
+  const int sync_error = HostSync(DatabaseWork.file.handle);
   if (sync_error != 0) RunTimeError(sync_error);
-  const int close_error = RecordFileTryClose(&Database.file);
-  Database.open = false;
+  const int close_error = RecordFileTryClose(&DatabaseWork.file);
+  DatabaseWork.open = false;
   if (close_error != 0) RunTimeError(close_error);
   SetFileStamp(WorkName(), stamp.month, stamp.day, stamp.year, stamp.hour, stamp.minute,
                stamp.second);
   const int ready_error = HostReplace(WorkName(), DatabaseReadyName());
   if (ready_error != 0) RunTimeError(ready_error);
-  Database.work_pending = false;
+  DatabaseWork.work_pending = false;
 }
 
 void InstallDatabase() {
   // A ready file that cannot be installed goes with the run's end.
-  Database.ready_pending = true;
+  DatabaseWork.ready_pending = true;
   const int replace_error = HostReplace(DatabaseReadyName(), RunConfig.OutFile);
   if (replace_error != 0) RunTimeError(replace_error);
-  Database.ready_pending = false;
+  DatabaseWork.ready_pending = false;
 }
 
 std::string DatabaseReadyName() {
@@ -143,21 +144,21 @@ DatabaseRecovery RecoverDatabase() {
 }
 
 void DiscardDatabaseWork() {
-  if (Database.open) {
-    Database.open = false;
-    RecordFileTryClose(&Database.file);
+  if (DatabaseWork.open) {
+    DatabaseWork.open = false;
+    RecordFileTryClose(&DatabaseWork.file);
   }
-  if (Database.work_pending) {
-    Database.work_pending = false;
+  if (DatabaseWork.work_pending) {
+    DatabaseWork.work_pending = false;
     HostDelete(WorkName());  // a failure leaves a work file, emptied again next run
   }
-  if (Database.ready_pending) {
-    Database.ready_pending = false;
+  if (DatabaseWork.ready_pending) {
+    DatabaseWork.ready_pending = false;
     HostDelete(DatabaseReadyName());
   }
 }
 
 void ResetDatabase() {
-  if (Database.file.handle != -1) RecordFileTryClose(&Database.file);
-  Database = DatabaseState{};
+  if (DatabaseWork.file.handle != -1) RecordFileTryClose(&DatabaseWork.file);
+  DatabaseWork = DatabaseState{};
 }

@@ -44,7 +44,7 @@ struct DatabaseState {
   std::vector<uint8_t> pending;
   int64_t pending_first = 0;
 };
-extern DatabaseState Database;
+extern DatabaseState DatabaseWork;
 
 // Creates the work file of RunConfig.OutFile, or empties it, as a file of
 // 43-byte records; the next record number becomes its size in records (0).

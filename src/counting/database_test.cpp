@@ -289,11 +289,11 @@ TEST_F(DatabaseTest, CreateEmptiesAnExistingFileAndStartsAtRecordZero) {
     old << std::string(43 * 2 + 5, 'x');
   }
   CreateDatabase();
-  EXPECT_TRUE(Database.open);
-  EXPECT_EQ(Database.next_record, 0);
-  EXPECT_EQ(Database.records_written, 0);
+  EXPECT_TRUE(DatabaseWork.open);
+  EXPECT_EQ(DatabaseWork.next_record, 0);
+  EXPECT_EQ(DatabaseWork.records_written, 0);
   CloseAndInstall();
-  EXPECT_FALSE(Database.open);
+  EXPECT_FALSE(DatabaseWork.open);
   EXPECT_EQ(FileBytes(), "");
 }
 
@@ -413,7 +413,7 @@ TEST_F(DatabaseTest, StoppedPassLeavesTheEarlierDatabaseAndNoWorkFile) {
   CreateDatabase();
   WriteDownloadRecords(BuildDownloadTag);
   DiscardDatabaseWork();
-  EXPECT_FALSE(Database.open);
+  EXPECT_FALSE(DatabaseWork.open);
   EXPECT_EQ(FileBytes(), kEarlierDatabase);
   EXPECT_FALSE(std::filesystem::exists(RunConfig.OutFile + ".$$$"));
 }
@@ -458,7 +458,7 @@ TEST_F(DatabaseTest, CreateInAMissingFolderIsPathNotFound) {
   RunConfig.OutFile = root_ + "/NOFOLDER/QUIBO.DAT";
   EXPECT_EQ(CatchRunEnd(CreateDatabase), 3);
   EXPECT_TRUE(LogHasRunTimeError(3, "Path not found")) << LogText();
-  EXPECT_FALSE(Database.open);
+  EXPECT_FALSE(DatabaseWork.open);
 }
 
 }  // namespace

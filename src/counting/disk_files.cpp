@@ -32,16 +32,17 @@ void IndexLastEntry() {
 }
 
 void ReadDiskDate(DiskFileEntry* entry) {
-  const DiskFolder& folder = DiskFileList.folders[entry->folder - 1];
+  const DiskFolder& folder = DiskFileList.folders[entry->Folder - 1];
   uint16_t date = 0;
   uint16_t time = 0;
   if (HostListedFileTime(folder.fd, folder.path,
-                         entry->on_disk.empty() ? entry->Name : entry->on_disk, &date, &time)) {
+                         entry->NameOnDisk.empty() ? entry->Name : entry->NameOnDisk, &date,
+                         &time)) {
     entry->DiskDate = DiskDateText(date);
   } else {
-    entry->gone = true;
+    entry->Gone = true;
   }
-  entry->folder = 0;
+  entry->Folder = 0;
 }
 
 }  // namespace
@@ -86,8 +87,8 @@ void ReserveDiskFiles(size_t more) {
 void AddListedDiskFile(const std::string& name, uint32_t folder, const std::string& on_disk) {
   DiskFileEntry& entry = DiskFileList.entries.emplace_back();
   entry.Name = name;
-  entry.folder = folder;
-  if (on_disk != name) entry.on_disk = on_disk;
+  entry.Folder = folder;
+  if (on_disk != name) entry.NameOnDisk = on_disk;
   IndexLastEntry();
 }
 
@@ -96,8 +97,8 @@ const DiskFileEntry* FindDiskFile(std::string_view name) {
   const NameIndexSlot* slot = NameTableFind(DiskFileList.latest, hash, SlotOf(name, hash));
   if (slot == nullptr) return nullptr;
   DiskFileEntry* entry = &DiskFileList.entries[slot->position - 1];
-  if (entry->folder != 0) ReadDiskDate(entry);
-  return entry->gone ? nullptr : entry;
+  if (entry->Folder != 0) ReadDiskDate(entry);
+  return entry->Gone ? nullptr : entry;
 }
 
 std::string DiskDateText(uint16_t dos_date) {

@@ -20,9 +20,9 @@ struct DiskFileEntry {
   std::string DiskDate;  // yy/mm/dd (of a listed file: once FindDiskFile read it)
   // A listed file whose date is still to be read: 1 + its folder's position
   // in DiskFileTable::folders; 0 once the date is known.
-  uint32_t folder = 0;
-  std::string on_disk;  // its name in the folder when that differs from Name
-  bool gone = false;    // no longer a regular file when its date was read
+  uint32_t Folder = 0;
+  std::string NameOnDisk;  // its name in the folder when that differs from Name
+  bool Gone = false;       // no longer a regular file when its date was read
 };
 
 // A download folder, held open while its files' dates may be read.

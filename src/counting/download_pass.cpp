@@ -92,7 +92,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   const int64_t size = DosSeekPosition();
   DosClose(handle);
   s.RecordsEstimate = static_cast<double>(size) / kBytesPerLogLine;
-  s.R = std::lround(s.RecordsEstimate);
+  s.RoundedEstimate = std::lround(s.RecordsEstimate);
 
   AssignShared(log, path);
   TextSetBuffer(log, buffer, kLogBufferSize);
@@ -106,18 +106,20 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
 
   TextColor(15);
   GoToXY(1, 2);
-  ConsoleWrite("Processing " + GroupedNumber(static_cast<double>(s.R), 6, 0) + " records in ");
+  ConsoleWrite("Processing " + GroupedNumber(static_cast<double>(s.RoundedEstimate), 6, 0) +
+               " records in ");
   TextColor(14);
   ConsoleWriteLine(path);
   TextColor(15);
-  ConsoleLog("Processing " + GroupedNumber(static_cast<double>(s.R), 6, 0) + " records in " + path);
+  ConsoleLog("Processing " + GroupedNumber(static_cast<double>(s.RoundedEstimate), 6, 0) +
+             " records in " + path);
 
   if (RunConfig.CallerLog) {
     WriteCallerLogLine("     " + RealText(s.RecordsEstimate, 5, 0) + " Total records found in " +
                        path);
   }
   CreateDatabase();
-  s.TrackStep = s.R < 40 ? s.R : s.R / 40;
+  s.TrackStep = s.RoundedEstimate < 40 ? s.RoundedEstimate : s.RoundedEstimate / 40;
 
   OpenDownloadStatusWindow();
 
@@ -129,11 +131,11 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
     if (!ReadLineCapped(log, &line, 80)) break;
     ++lines;
     const LogLineFields fields = SplitLogLine(line);
-    if (s.window_shown) UpdateStatusWindow();
+    if (s.WindowShown) UpdateStatusWindow();
     AddDownload(fields.date, fields.time, fields.name, LogLineCount(fields.first));
   }
   RemoveOutOfMemoryHandler();
-  RunTally.log_read = true;
+  RunTally.LogRead = true;
   RunTally.LogLinesRead = lines;
   ConsoleLog("Read " + std::to_string(lines) + " log lines, " + std::to_string(CountStoreSize()) +
              " files found in the download folders");

@@ -93,8 +93,8 @@ class StatusWindowTest : public testing::Test {
   void Estimate(long bytes) {
     DownloadPassState& s = DownloadPassCounters;
     s.RecordsEstimate = bytes / 57.65;
-    s.R = std::lround(s.RecordsEstimate);
-    s.TrackStep = s.R < 40 ? s.R : s.R / 40;
+    s.RoundedEstimate = std::lround(s.RecordsEstimate);
+    s.TrackStep = s.RoundedEstimate < 40 ? s.RoundedEstimate : s.RoundedEstimate / 40;
   }
   // Characters of screen row `row` from column `from`, `count` of them.
   static std::string Cells(int row, int from, int count) { return ScreenChars(from, row, count); }

@@ -158,7 +158,7 @@ void OpenDownloadStatusWindow() {
     return;
   }
   ShowWindow(status->window.get());
-  DownloadPassCounters.window_shown = true;
+  DownloadPassCounters.WindowShown = true;
   const long track = DownloadPassCounters.TrackStep > 40 ? 52 : DownloadPassCounters.TrackStep;
   GoToXY(14, 9);
   TextColor(11);
@@ -179,7 +179,7 @@ void CloseDownloadStatusWindow() {
   if (status->screen_before) {
     RestoreScreenArea(1, 1, kScreenColumns, kScreenRows, true, &status->screen_before);
   }
-  DownloadPassCounters.window_shown = false;
+  DownloadPassCounters.WindowShown = false;
 }
 
 void UpdateStatusWindow() {
@@ -196,19 +196,20 @@ void UpdateStatusWindow() {
   // The percent left, shown beside the bar whenever a bar cell is drawn. An
   // estimate of 0 (a log of a few bytes) shows 0 instead of dividing by it.
   auto percent = [&] {
-    const double p =
-        s.R == 0 ? 0.0
-                 : static_cast<double>(s.R - s.RecordsRead) * 100.0 / static_cast<double>(s.R);
+    const double p = s.RoundedEstimate == 0
+                         ? 0.0
+                         : static_cast<double>(s.RoundedEstimate - s.RecordsRead) * 100.0 /
+                               static_cast<double>(s.RoundedEstimate);
     return PadLeft(RealText(p, 2, 0), 3);
   };
-  if (s.R > 40) {
+  if (s.RoundedEstimate > 40) {
     // An estimate of 41 to 51 lines draws one cell per line.
-    const long every = std::max(1L, s.R / 52);
+    const long every = std::max(1L, s.RoundedEstimate / 52);
     if (s.RecordsRead % every == 0) DrawBarCell(percent(), 14, 0, 2);
-  } else if (s.R < 40) {
+  } else if (s.RoundedEstimate < 40) {
     DrawBarCell(percent(), 15, 4, 1);
   }
-  if (s.BarColumn == s.R) Chime(30);
+  if (s.BarColumn == s.RoundedEstimate) Chime(30);
 }
 
 void ResetDownloadStatus() {

@@ -6,12 +6,12 @@
 // Screen counters of the pass; they start with the run.
 struct DownloadPassState {
   double RecordsEstimate = 0;  // the log's size / 57.65
-  long R = 0;                  // RecordsEstimate rounded
+  long RoundedEstimate = 0;    // RecordsEstimate rounded
   long TrackStep = 0;
   long RecordsRead = 1;
   long BarColumn = 14;
   int FilesWritten = 0;
-  bool window_shown = false;
+  bool WindowShown = false;
 };
 extern DownloadPassState DownloadPassCounters;
 

@@ -31,7 +31,7 @@ class DirPassTest : public ScratchTest {
     HostUseFakeClock(LocalDateTime{2024, 3, 14, 10, 0, 0, 0});
     RunConfig.OutFile = Path("QUIBO.DAT");
     RunConfig.PipeColumn = 32;
-    Driver.RunStartSeconds = DaySeconds();
+    DriverProgress.RunStartSeconds = DaySeconds();
     ConferenceInfo.ConferenceName = "Main Board";
   }
 

@@ -55,8 +55,8 @@ void DrawElapsedTime() {
   TextColor(10);
   ConsoleWrite("Elapsed Time : ");
   TextColor(15);
-  if (Driver.ElapsedSeconds <= kSecondsShown) {
-    ConsoleWrite(std::to_string(std::lround(Driver.ElapsedSeconds)) + " Seconds");
+  if (DriverProgress.ElapsedSeconds <= kSecondsShown) {
+    ConsoleWrite(std::to_string(std::lround(DriverProgress.ElapsedSeconds)) + " Seconds");
   } else {
     ConsoleWrite(RealText(DirPass.ElapsedMinutes, 5, 2) + " Min(s)");
   }

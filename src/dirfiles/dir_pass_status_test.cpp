@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RedrawCase{"a smaller window", [] { SetWindow(1, 10, 80, 20); }},
                     RedrawCase{"more than a minute",
                                [] {
-                                 Driver.ElapsedSeconds = 75;
+                                 DriverProgress.ElapsedSeconds = 75;
                                  DirPass.ElapsedMinutes = 1.25;
                                }}),
     [](const testing::TestParamInfo<RedrawCase>& param) {

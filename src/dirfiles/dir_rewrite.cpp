@@ -138,7 +138,7 @@ void ProcessBlock(DirFileState* state, ListingBlock* block, const std::string& n
 
 void RewriteDirFile(const DirListEntry& entry) {
   DirFileState* state = &CurrentDirFile;
-  Driver.DirFilePaths.push_back(entry.Path);
+  DriverProgress.DirFilePaths.push_back(entry.Path);
   state->dir_path = entry.Path;
   state->description = entry.Description;
   state->work_name = Cut(entry.Path + std::string(kWorkSuffix), kWorkFileNameMax);
@@ -226,9 +226,9 @@ void RewriteDirFiles() {
 }
 
 void UpdateElapsedTime() {
-  double elapsed = DaySeconds() - Driver.RunStartSeconds;
+  double elapsed = DaySeconds() - DriverProgress.RunStartSeconds;
   if (elapsed < 0) elapsed += kSecondsPerDay;
-  Driver.ElapsedSeconds = elapsed;
+  DriverProgress.ElapsedSeconds = elapsed;
   if (elapsed > kSecondsShown) DirPass.ElapsedMinutes = elapsed / 60.0;
 }
 

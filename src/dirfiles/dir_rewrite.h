@@ -41,7 +41,7 @@ extern DirFileState CurrentDirFile;
 //    file untouched, exit 82.
 void RewriteDirFiles();
 
-// Driver.ElapsedSeconds from the run's start (a day is added when the clock
+// DriverProgress.ElapsedSeconds from the run's start (a day is added when the clock
 // passed midnight); past 59 seconds DirPass.ElapsedMinutes follows it.
 void UpdateElapsedTime();
 

@@ -151,7 +151,7 @@ TEST_F(DirPassTest, PassTalliesTheRunSummary) {
   EXPECT_EQ(RunTally.DirFilesKept, 1);
   EXPECT_EQ(RunTally.DirFilesBackedUp, 2);
   EXPECT_EQ(RunTally.DirFilesFailed, 0);
-  EXPECT_EQ(RunTally.listed_names.in_several, 1);  // X.ZIP
+  EXPECT_EQ(RunTally.ListedNameTally.in_several, 1);  // X.ZIP
   const RunSummaryFigures f = GatherRunSummary();
   EXPECT_TRUE(f.records_searched);
   EXPECT_EQ(f.records_not_found, 2);
@@ -373,7 +373,7 @@ TEST_P(ElapsedTest, ElapsedTimeLine) {
   const ElapsedCase& c = GetParam();
   HostUseFakeClock(LocalDateTime{2024, 3, 14, 0, 0, 0, 0});
   HostAdvanceFakeClock(c.start_ms);
-  Driver.RunStartSeconds = DaySeconds();
+  DriverProgress.RunStartSeconds = DaySeconds();
   HostAdvanceFakeClock(c.elapsed_ms);
   UpdateElapsedTime();
   ShowDirPassStatus();

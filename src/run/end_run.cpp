@@ -30,9 +30,9 @@ void RunEndSteps(EndStepKind kind, int code) {
 
 // Puts the cursor where it stood when the program started, on the whole screen.
 void GoToStartPosition() {
-  if (!Driver.start_saved) return;
+  if (!DriverProgress.StartSaved) return;
   SetWindow(1, 1, kScreenColumns, kScreenRows);
-  GoToXY(Driver.StartColumn, Driver.StartRow);
+  GoToXY(DriverProgress.StartColumn, DriverProgress.StartRow);
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 
 RunConfiguration RunConfig;
 std::vector<std::string> ConferenceList;
-DriverState Driver;
+DriverState DriverProgress;
 DirPassCounters DirPass;
 RunTallies RunTally;
 
 void ResetRunState() {
   RunConfig = RunConfiguration{};
   ConferenceList.clear();
-  Driver = DriverState{};
+  DriverProgress = DriverState{};
   DirPass = DirPassCounters{};
   RunTally = RunTallies{};
   ResetEndSteps();

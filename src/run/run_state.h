@@ -61,18 +61,18 @@ extern std::vector<std::string> ConferenceList;
 
 // State kept by the driver for the whole run.
 struct DriverState {
-  bool start_saved = false;  // StartColumn/StartRow have been noted
+  bool StartSaved = false;  // StartColumn/StartRow have been noted
   int StartColumn = 1;
   int StartRow = 1;
   std::unique_ptr<SavedArea> SavedScreen;
   double RunStartSeconds = 0;
   double ElapsedSeconds = 0;
   int ConferenceIndex = 0;  // 0-based position in ConferenceList
-  bool download_pass_done = false;
-  bool strip_quit = false;                // [Q]uit at the /CLEAR prompt: the database stays
+  bool DownloadPassDone = false;
+  bool StripQuit = false;                 // [Q]uit at the /CLEAR prompt: the database stays
   std::vector<std::string> DirFilePaths;  // every DIR file the pass began, in order
 };
-extern DriverState Driver;
+extern DriverState DriverProgress;
 
 // Run-wide counters of the directory file pass; they live across conferences.
 struct DirPassCounters {
@@ -88,7 +88,7 @@ extern DirPassCounters DirPass;
 // at the end instead).
 struct RunTallies {
   // The download pass.
-  bool log_read = false;  // the download log was read in this run
+  bool LogRead = false;  // the download log was read in this run
   int64_t LogLinesRead = 0;
   int64_t DownloadsCounted = 0;  // download lines of files in a download folder
   int64_t NamesNotOnDisk = 0;    // distinct non-empty log names in no download folder
@@ -100,9 +100,9 @@ struct RunTallies {
   int64_t DirFilesKept = 0;       // left as they were (failures included)
   int64_t DirFilesFailed = 0;     // kept because a read or write failed
   int64_t DirFilesBackedUp = 0;   // backed up before being replaced
-  std::unordered_map<std::string, uint32_t> dir_file_numbers;  // host path -> number
-  uint32_t current_dir_file = 0;  // the number of the DIR file being read
-  ListedNames listed_names;       // the names of the listing blocks read
+  std::unordered_map<std::string, uint32_t> DirFileNumbers;  // host path -> number
+  uint32_t CurrentDirFile = 0;  // the number of the DIR file being read
+  ListedNames ListedNameTally;  // the names of the listing blocks read
 };
 extern RunTallies RunTally;
 

@@ -24,14 +24,14 @@ void UntallyNameNotOnDisk(std::string_view name) {
 void TallyDirFileStart(const std::string& dir_path) {
   std::string host_path;
   if (HostResolvePath(dir_path, &host_path) != kDosOk) host_path = dir_path;
-  const uint32_t next = static_cast<uint32_t>(RunTally.dir_file_numbers.size() + 1);
-  RunTally.current_dir_file = RunTally.dir_file_numbers.try_emplace(host_path, next).first->second;
+  const uint32_t next = static_cast<uint32_t>(RunTally.DirFileNumbers.size() + 1);
+  RunTally.CurrentDirFile = RunTally.DirFileNumbers.try_emplace(host_path, next).first->second;
 }
 
 void TallyListedName(std::string_view name) {
-  NoteListedName(&RunTally.listed_names, name, RunTally.current_dir_file);
+  NoteListedName(&RunTally.ListedNameTally, name, RunTally.CurrentDirFile);
 }
 
 void PrefetchListedNameTally(std::string_view name) {
-  PrefetchListedName(RunTally.listed_names, name);
+  PrefetchListedName(RunTally.ListedNameTally, name);
 }
