@@ -210,7 +210,7 @@ const std::vector<OutputCase>& Cases() {
        {"PCB/Conf2/DIR.LST", 0xbaa296d6d76016ecull},
        {"PCB/Conf2/DIR1", 0x2e9e1ffe1b228e3eull},
        {"PCB/Conf2/DIR2", 0x4c4c2441e6469ee6ull},
-       {"PCB/Conf2/UPLOAD", 0x9ef47fa74dd1e9d2ull},
+       {"PCB/Conf2/UPLOAD", 0x9d7b469371af056eull},
        {"PCB/GEN/DIRHEAD", 0xca0a5dcb953b459dull},
        {"PCB/GEN/HOTFILES", 0x6f0aa4a3f01c1dacull},
        {"PCB/MAIN/DIR.LST", 0x726e0c27d2bf33feull},

@@ -264,9 +264,7 @@ TEST_P(ConcurrencyTest, OtherNodesAppendAndReadWhileTheRunWorks) {
   // Every DIR file is the model's new text (or its old one where the model
   // leaves it); every read found it whole, old or new.
   ModelDirResult expected_dirs;
-  ASSERT_TRUE(ModelDirPass(model, expected_records, static_cast<int>(expected_records.size()),
-                           false, &expected_dirs, &error))
-      << error;
+  ASSERT_TRUE(ModelDirPass(model, expected_records, false, &expected_dirs, &error)) << error;
   ExpectDirFiles(reader.files, expected_dirs);
   EXPECT_GT(reader.rounds, 0);
   EXPECT_TRUE(reader.missing.empty()) << "a reader found no DIR file: " << reader.missing[0];

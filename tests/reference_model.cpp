@@ -640,16 +640,14 @@ bool ModelIsTagLine(const std::string& line, const std::string& tag) {
   return letters != 0 && (letters & ~Letters(tag)) == 0;
 }
 
-bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& records, int files_left,
-                  bool clearing, ModelDirResult* result, std::string* error) {
+bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& records, bool clearing,
+                  ModelDirResult* result, std::string* error) {
   *result = ModelDirResult();
   std::map<std::string, const ModelRecord*> by_name;
   for (const ModelRecord& r : records) by_name[Trim(r.name)] = &r;
-  int16_t left = static_cast<int16_t>(files_left);
   std::map<std::string, std::set<std::string>> listed_in;  // name -> host paths
   for (const ModelConference& conference : board.conferences) {
     for (const std::string& dir_file : conference.dir_files) {
-      if (left == 0) return true;
       const std::string host = ModelHostPath(dir_file, board.drive_c);
       std::string bytes;
       auto earlier = result->rewritten.find(host);
@@ -680,7 +678,6 @@ bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& recor
         if (found != by_name.end()) {
           ++updated;
           ++result->total_updated;
-          --left;
           result->matched_names.insert(name);
           const ModelRecord& r = *found->second;
           const std::string tag = ModelTagLine(board.config, r.count, r.last_date, r.last_time);

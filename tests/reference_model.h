@@ -154,8 +154,8 @@ struct ModelDirResult {
   std::set<std::string> listed_in_several;
 };
 
-// Runs the DIR-file pass over the board's conferences. `files_left` is the
-// record count of the database when the run started; `records` the database
-// the pass reads; `clearing` strips tags instead of placing them.
-bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& records, int files_left,
-                  bool clearing, ModelDirResult* result, std::string* error);
+// Runs the DIR-file pass over every DIR file of the board's conferences.
+// `records` is the database the pass reads; `clearing` strips tags instead of
+// placing them.
+bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& records, bool clearing,
+                  ModelDirResult* result, std::string* error);

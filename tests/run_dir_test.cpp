@@ -82,9 +82,7 @@ TEST_F(DirRunTest, TaggingRunRewritesDirFilesAsTheModelDoes) {
       SCOPED_TRACE(pass);
       const std::vector<DirFileSnapshot> before = DirStates(board, model);
       ModelDirResult expected;
-      ASSERT_TRUE(
-          ModelDirPass(model, records, static_cast<int>(records.size()), false, &expected, &error))
-          << error;
+      ASSERT_TRUE(ModelDirPass(model, records, false, &expected, &error)) << error;
       ASSERT_FALSE(expected.rewritten.empty());
       ASSERT_EQ(expected.untouched.count(board.Host(model.conferences[0].dir_files.end()[-2])), 1u)
           << "the extra DIR file must be read and left alone";
@@ -129,8 +127,7 @@ TEST_F(DirRunTest, BackupHoldsTheFileOfThePreviousRun) {
   // New downloads of one listed file change its tag in the third run.
   ModelDirResult second;
   std::string error;
-  ASSERT_TRUE(
-      ModelDirPass(model, records, static_cast<int>(records.size()), false, &second, &error));
+  ASSERT_TRUE(ModelDirPass(model, records, false, &second, &error));
   ASSERT_FALSE(second.matched_names.empty());
   const std::string popular = *second.matched_names.begin();
   const LocalMoment now = Now();
@@ -144,8 +141,7 @@ TEST_F(DirRunTest, BackupHoldsTheFileOfThePreviousRun) {
   ASSERT_TRUE(CountModelDownloads(model, &log, &error)) << error;
   const std::vector<ModelRecord> third_records = ModelRecords(model, log.tree, false, {});
   ModelDirResult third;
-  ASSERT_TRUE(
-      ModelDirPass(model, third_records, static_cast<int>(records.size()), false, &third, &error));
+  ASSERT_TRUE(ModelDirPass(model, third_records, false, &third, &error));
 
   const TimedRun run = RunQuibo(board, {"/NEW"});
   EXPECT_EQ(run.result.exit_code, 0) << run.result.output;
@@ -190,9 +186,7 @@ TEST_F(DirRunTest, ClearAnswersDecideWhatIsStripped) {
     ModelDirResult expected;
     std::string error;
     if (!c.keeps_dir) {
-      ASSERT_TRUE(ModelDirPass(model, records, static_cast<int>(records.size()), c.strips,
-                               &expected, &error))
-          << error;
+      ASSERT_TRUE(ModelDirPass(model, records, c.strips, &expected, &error)) << error;
       ASSERT_FALSE(expected.rewritten.empty());
     }
 
@@ -221,8 +215,7 @@ TEST_F(DirRunTest, DbSwitchMarksTheRecordsFoundInDirFiles) {
   const std::vector<DirFileSnapshot> before = DirStates(board, model);
   ModelDirResult expected;
   std::string error;
-  ASSERT_TRUE(
-      ModelDirPass(model, records, static_cast<int>(records.size()), false, &expected, &error));
+  ASSERT_TRUE(ModelDirPass(model, records, false, &expected, &error));
   std::vector<ModelRecord> marked = records;
   size_t marks = 0;
   for (ModelRecord& r : marked) {

@@ -82,9 +82,7 @@ TEST_F(DownloadRunTest, FirstRunWritesTheDatabaseBulletinAndCallerLog) {
     const std::vector<DirFileSnapshot> dirs = DirStates(board, model);
     ModelDirResult dir_pass;
     std::string error;
-    ASSERT_TRUE(
-        ModelDirPass(model, records, static_cast<int>(records.size()), false, &dir_pass, &error))
-        << error;
+    ASSERT_TRUE(ModelDirPass(model, records, false, &dir_pass, &error)) << error;
     const std::string caller_path = board.Host(model.caller_log_path);
     const std::string caller_before = ReadFileBytes(caller_path);
 
@@ -125,9 +123,7 @@ TEST_F(DownloadRunTest, SecondRunOfTheDayLeavesDatabaseAndBulletinAlone) {
   ASSERT_FALSE(records.empty());
   ModelDirResult dir_pass;
   std::string error;
-  ASSERT_TRUE(
-      ModelDirPass(model, records, static_cast<int>(records.size()), false, &dir_pass, &error))
-      << error;
+  ASSERT_TRUE(ModelDirPass(model, records, false, &dir_pass, &error)) << error;
 
   const TimedRun second = RunQuibo(board);
   if (!second.SameDay() || !first.SameDay()) GTEST_SKIP() << "the runs crossed midnight";
@@ -199,9 +195,7 @@ TEST_F(DownloadRunTest, UpdateRunWritesOnlyFilesDownloadedSinceTheLastPass) {
     std::string error;
     // The DIR files are matched against what the pass wrote.
     const std::vector<DirFileSnapshot> dirs = DirStates(board, model);
-    ASSERT_TRUE(
-        ModelDirPass(model, recent, static_cast<int>(recent.size()), false, &dir_pass, &error))
-        << error;
+    ASSERT_TRUE(ModelDirPass(model, recent, false, &dir_pass, &error)) << error;
     const std::string caller_path = board.Host(model.caller_log_path);
     const std::string caller_before = ReadFileBytes(caller_path);
 

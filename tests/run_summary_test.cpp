@@ -156,9 +156,7 @@ TEST_F(SummaryRunTest, SummaryFiguresMatchTheModel) {
     for (bool first : {true, false}) {
       SCOPED_TRACE(first ? "first run" : "second run");
       ModelDirResult dir;
-      ASSERT_TRUE(
-          ModelDirPass(model, records, static_cast<int>(records.size()), false, &dir, &error))
-          << error;
+      ASSERT_TRUE(ModelDirPass(model, records, false, &dir, &error)) << error;
       const RunSummaryFigures expected = ModelFigures(model, first ? &log : nullptr, records, dir);
       const TimedRun run = RunQuibo(board);
       if (!run.SameDay()) GTEST_SKIP() << "the run crossed midnight";
@@ -186,7 +184,7 @@ TEST_F(SummaryRunTest, GeneratedBoardsGiveEveryKindOfFigure) {
   ASSERT_TRUE(CountModelDownloads(model, &log, &error)) << error;
   const std::vector<ModelRecord> records = ModelRecords(model, log.tree, false, {});
   ModelDirResult dir;
-  ASSERT_TRUE(ModelDirPass(model, records, static_cast<int>(records.size()), false, &dir, &error));
+  ASSERT_TRUE(ModelDirPass(model, records, false, &dir, &error));
   const RunSummaryFigures f = ModelFigures(model, &log, records, dir);
   EXPECT_GT(f.names_not_on_disk, static_cast<int64_t>(kSummaryNamesShown));
   EXPECT_EQ(std::count(log.not_on_disk.begin(), log.not_on_disk.end(), "NOSUCHFILE12"), 1);
@@ -249,8 +247,7 @@ TEST_F(SummaryRunTest, DirFileKeptAfterAFailedWriteIsCountedInRun91) {
     ASSERT_TRUE(CountModelDownloads(model, &log, &error)) << error;
     const std::vector<ModelRecord> records = ModelRecords(model, log.tree, false, {});
     ModelDirResult dir;
-    ASSERT_TRUE(
-        ModelDirPass(model, records, static_cast<int>(records.size()), false, &dir, &error));
+    ASSERT_TRUE(ModelDirPass(model, records, false, &dir, &error));
     // The work file of the first DIR file is the full device: every write to
     // it fails, so that DIR file is kept and the run ends with 91.
     const std::string failing = board.Host(model.conferences[0].dir_files[0]);

@@ -45,6 +45,7 @@ class DirPassTest : public ScratchTest {
     }
     WriteFile("QUIBO.DAT", bytes);
     DirPass.FilesLeftToMatch = static_cast<int16_t>(records.size());
+    RunTally.DatabaseRecords = static_cast<int64_t>(records.size());
   }
 
   // Adds a DIR file (by its full path in the temporary folder) to the list.

@@ -212,8 +212,12 @@ void RewriteDirFile(const DirListEntry& entry) {
 }  // namespace
 
 void RewriteDirFiles() {
+  // A database without records matches nothing: no DIR file can change.
+  if (RunTally.DatabaseRecords == 0) return;
+  // Otherwise every DIR file is read, whatever the count of records left to
+  // match says: a file listed twice brings that count to 0 before every
+  // record is found, and the DIR files after it would never get their tags.
   for (size_t i = 0; i < DirectoryList.size(); ++i) {
-    if (DirPass.FilesLeftToMatch == 0) return;
     if (EscPressed()) AbortRun(kExitAbortBeforeDirFile);
     UpdateElapsedTime();
     const DirListEntry entry = DirectoryList[i];

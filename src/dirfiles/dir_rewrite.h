@@ -29,9 +29,9 @@ struct DirFileState {
 };
 extern DirFileState CurrentDirFile;
 
-// Runs the pass over DirectoryList, in list order. Returns when the list is
-// done, or at once when FilesLeftToMatch is (or becomes) 0 before a DIR file;
-// the count is never reset, so later conferences are skipped too. An entry
+// Runs the pass over every DIR file of DirectoryList, in list order (the
+// count of records left to match is shown, never a reason to stop), or over
+// none when the database holds no record (RunTally.DatabaseRecords). An entry
 // without a path is skipped with a line in the concise log. Ends the run:
 //  - ESC before a DIR file: "Program Aborted!" on row 19, exit 85;
 //  - the work file cannot be created: the error text and its name, exit 84;

@@ -207,7 +207,9 @@ struct StopCase {
 
 class FilesLeftTest : public DirPassTest, public testing::WithParamInterface<StopCase> {};
 
-TEST_P(FilesLeftTest, PassStopsWhenNothingIsLeftToMatch) {
+// The count of records left to match goes down with every match, below 0
+// when a file is listed more than once; it never stops the pass.
+TEST_P(FilesLeftTest, EveryDirFileIsReadWhateverTheCountSays) {
   const StopCase& c = GetParam();
   WriteDatabase({Record("A.ZIP", 5), Record("B.ZIP", 6)});
   DirPass.FilesLeftToMatch = c.left;
@@ -229,13 +231,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilesLeftTest,
                          testing::Values(StopCase{"a file listed in three DIR files",
                                                   2,
                                                   {"A.ZIP 1\r\n", "A.ZIP 1\r\n", "A.ZIP 1\r\n"},
-                                                  {true, true, false},
-                                                  0},
-                                         StopCase{"zero reached early skips the rest",
+                                                  {true, true, true},
+                                                  -1},
+                                         StopCase{"zero reached early skips nothing",
                                                   1,
                                                   {"A.ZIP 1\r\n", "B.ZIP 1\r\n", "B.ZIP 1\r\n"},
-                                                  {true, false, false},
-                                                  0},
+                                                  {true, true, true},
+                                                  -2},
                                          StopCase{"below zero never stops again",
                                                   1,
                                                   {"A.ZIP 1\r\nA.ZIP 2\r\n", "B.ZIP 1\r\n",
@@ -245,14 +247,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilesLeftTest,
                                          StopCase{"unmatched DIR files do not count",
                                                   1,
                                                   {"X.ZIP 1\r\n", "B.ZIP 1\r\n", "B.ZIP 1\r\n"},
-                                                  {false, true, false},
-                                                  0}));
+                                                  {false, true, true},
+                                                  -1}));
 
-TEST_F(DirPassTest, NothingLeftToMatchNeverSearchesTheDatabase) {
+TEST_F(DirPassTest, DatabaseWithoutRecordsIsNeverSearched) {
   // No database file at all: a lookup would stop the run.
   WriteFile("DIR1", "A.ZIP 1\r\n");
   ListDir("DIR1");
   DirPass.FilesLeftToMatch = 0;
+  RunTally.DatabaseRecords = 0;
   RewriteDirFiles();
   EXPECT_EQ(ReadFile("DIR1"), "A.ZIP 1\r\n");
   EXPECT_FALSE(Exists("DIR1.$$$"));
