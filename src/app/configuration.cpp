@@ -173,6 +173,11 @@ void ReadConfiguration() {
     RestoreCursor();
     EndRun(code);
   }
+  // Relative names of the configuration and of the board's files are taken
+  // from the configuration file's folder, as the board sees them, not from
+  // wherever the process was started (cron starts it in the home folder).
+  std::string config_file;
+  if (HostEnterFolderOf(path, &config_file) == kDosOk) RunConfig.ConfigFile = config_file;
   std::string line;
   while (!TextEof(&file)) {
     // A false answer means the data ended (say, a lone CR before a Ctrl-Z).

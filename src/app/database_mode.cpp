@@ -16,7 +16,7 @@ void DecideDatabaseMode(const LocalDateTime& today) {
                 today.day % 100);
   RunConfig.TodayNumber = TextReal(text);
 
-  RunConfig.ConfigDateNumber = FileDateNumber(RunConfig.ConfigPath);
+  RunConfig.ConfigDateNumber = FileDateNumber(ConfigFileName());
   if (std::round(RunConfig.ConfigDateNumber) < std::round(RunConfig.TodayNumber)) {
     RunConfig.UpdateDatabase = true;
   }

@@ -135,7 +135,7 @@ std::string DatabaseReadyName() {
 DatabaseRecovery RecoverDatabase() {
   const double ready_date = FileDateNumber(DatabaseReadyName());
   if (ready_date == 0) return DatabaseRecovery::kNothing;
-  if (ready_date == FileDateNumber(RunConfig.ConfigPath)) {
+  if (ready_date == FileDateNumber(ConfigFileName())) {
     const int error = HostReplace(DatabaseReadyName(), RunConfig.OutFile);
     if (error == 0) return DatabaseRecovery::kInstalled;
   }

@@ -72,8 +72,7 @@ namespace {
 void FinishDatabase() {
   const LocalDateTime now = HostNow();
   CloseDatabase(now);
-  SetFileStamp(RunConfig.ConfigPath, now.month, now.day, now.year, now.hour, now.minute,
-               now.second);
+  SetFileStamp(ConfigFileName(), now.month, now.day, now.year, now.hour, now.minute, now.second);
   InstallDatabase();
 }
 

@@ -47,6 +47,11 @@ int DosErrorFromErrno(int err);
 // an empty name kDosFileNotFound. Counts no call on the fault seam.
 int HostResolvePath(const std::string& name, std::string* linux_path);
 
+// Makes the folder holding `name` (resolved as HostResolvePath does) the
+// current folder, so that relative names resolve from there on; *linux_path
+// gets the absolute Linux path of `name`. Counts no call on the fault seam.
+int HostEnterFolderOf(const std::string& name, std::string* linux_path);
+
 // Handles are small non-negative integers; -1 is "no handle".
 // access: 0 read only, 1 write only, 2 read and write. Other values give
 // kDosBadAccessCode. Files are opened without locks (DOS deny-none).

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -106,5 +107,16 @@ int HostResolvePath(const std::string& name_in, std::string* linux_path) {
     }
   }
   *linux_path = BuildPath(root, parts);
+  return kDosOk;
+}
+
+int HostEnterFolderOf(const std::string& name, std::string* linux_path) {
+  std::string path;
+  const int error = HostResolvePath(name, &path);
+  if (error != kDosOk) return error;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  if (chdir(folder.c_str()) != 0) return DosErrorFromErrno(errno);
+  *linux_path = path;
   return kDosOk;
 }

@@ -13,6 +13,10 @@ DriverState DriverProgress;
 DirPassCounters DirPass;
 RunTallies RunTally;
 
+const std::string& ConfigFileName() {
+  return RunConfig.ConfigFile.empty() ? RunConfig.ConfigPath : RunConfig.ConfigFile;
+}
+
 void ResetRunState() {
   RunConfig = RunConfiguration{};
   ConferenceList.clear();

@@ -19,7 +19,10 @@ struct SavedArea;
 // fields of the configuration file, and the paths read from the board.
 struct RunConfiguration {
   // Command line.
-  std::string ConfigPath;         // at most 40 characters
+  std::string ConfigPath;  // at most 40 characters, as given (shown on the screen)
+  // The configuration file's absolute Linux path once the run has entered its
+  // folder (ReadConfiguration); file operations use ConfigFileName().
+  std::string ConfigFile;
   bool MarkFoundRecords = false;  // /DB
   bool RecreateDatabase = false;  // /NEW or an empty database file
   bool UpdateDatabase = false;    // the configuration file is older than today
@@ -54,6 +57,10 @@ struct RunConfiguration {
 };
 
 extern RunConfiguration RunConfig;
+
+// The configuration file for file operations: ConfigFile once known, else
+// ConfigPath.
+const std::string& ConfigFileName();
 
 // The conferences of the CONFS line, as written (each turned into a number
 // when its record is read). Conference numbers are 0-based positions here.
