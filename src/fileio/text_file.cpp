@@ -126,7 +126,8 @@ int StandardTextOpen(TextFileRecord* file) {
       file->inout_op = StandardTextRead;
       break;
     case TextMode::kOutput:
-      error = HostCreate(name, &handle);
+      error = file->create_work ? HostCreateWork(name, &handle, &file->work_id)
+                                : HostCreate(name, &handle);
       file->inout_op = StandardTextWrite;
       break;
     default:
@@ -264,6 +265,13 @@ void TextRewrite(TextFileRecord* file) {
   OpenText(file, TextMode::kOutput);
 }
 
+void TextRewriteWork(TextFileRecord* file) {
+  file->work_id = HostFileId{};
+  file->create_work = true;
+  OpenText(file, TextMode::kOutput);
+  file->create_work = false;
+}
+
 void TextAppend(TextFileRecord* file) {
   OpenText(file, TextMode::kInOut);
 }
@@ -355,7 +363,7 @@ int SharedTextOpen(TextFileRecord* file) {
       file->inout_op = SharedTextRead;
       break;
     case TextMode::kOutput:
-      file->handle = DosCreate(name);
+      file->handle = file->create_work ? DosCreateWork(name, &file->work_id) : DosCreate(name);
       file->inout_op = SharedTextWrite;
       break;
     default:
