@@ -236,7 +236,9 @@ TEST_F(SummaryRunTest, CompletedRunsWithoutADirPass) {
 }
 
 TEST_F(SummaryRunTest, DirFileKeptAfterAFailedWriteIsCountedInRun91) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+  if (geteuid() != 0 || access("/usr/bin/chattr", X_OK) != 0) {
+    GTEST_SKIP() << "making a file immutable needs root and chattr";
+  }
   for (const char* baks : {"YES", "NO"}) {
     SCOPED_TRACE(baks);
     TestBoard board;
@@ -248,18 +250,20 @@ TEST_F(SummaryRunTest, DirFileKeptAfterAFailedWriteIsCountedInRun91) {
     const std::vector<ModelRecord> records = ModelRecords(model, log.tree, false, {});
     ModelDirResult dir;
     ASSERT_TRUE(ModelDirPass(model, records, false, &dir, &error));
-    // The work file of the first DIR file is the full device: every write to
-    // it fails, so that DIR file is kept and the run ends with 91.
+    // The first DIR file is immutable: its work file cannot take its place
+    // (its backup, a copy, is still made), so it is kept and the run ends
+    // with 91.
     const std::string failing = board.Host(model.conferences[0].dir_files[0]);
     ASSERT_EQ(dir.rewritten.count(failing), 1u);
-    ASSERT_EQ(symlink("/dev/full", (failing + ".$$$").c_str()), 0);
+    if (RunProcess({"/usr/bin/chattr", "+i", failing}).exit_code != 0)
+      GTEST_SKIP() << "no chattr +i here";
 
     RunSummaryFigures expected = ModelFigures(model, &log, records, dir);
     --expected.dir_files_rewritten;
     ++expected.dir_files_kept;
     expected.dir_files_failed = 1;
-    if (model.config.baks == "YES") --expected.dir_files_backed_up;
     const TimedRun run = RunQuibo(board);
+    RunProcess({"/usr/bin/chattr", "-i", failing});
     ASSERT_EQ(run.result.exit_code, 91) << run.result.output;
     EXPECT_TRUE(SummaryFollows(run.result.output,
                                "Program Ended abnormally... Error code 91 returned.", expected));

@@ -54,14 +54,16 @@ void DiscardBulletinWork(int /*code*/) {
   g_work_name.clear();
 }
 
-// Writes the whole bulletin into `work_name`, leaving it closed; answers the
-// number of cells listed. Returns only when every byte reached the disk;
-// otherwise the program stops (and its end deletes the work file).
-int WriteBulletinFile(const std::string& work_name) {
+// Writes the whole bulletin into `work_name`, a new file whose identity goes
+// to *id, leaving it closed; answers the number of cells listed. Returns only
+// when every byte reached the disk; otherwise the program stops (and its end
+// deletes the work file).
+int WriteBulletinFile(const std::string& work_name, HostFileId* id) {
   TextFileRecord file;
   AssignShared(&file, work_name);
-  TextRewrite(&file);
+  TextRewriteWork(&file);
   StopOnCreateFailure(TextResult(&file));
+  *id = file.work_id;
   g_work_name = work_name;
   RegisterEndStep(EndStepKind::kDiscardWork, DiscardBulletinWork);
 
@@ -144,9 +146,10 @@ void WriteHotFilesBulletin() {
     // A replaced bulletin keeps the old one's owner; a new one gets its
     // folder's, so that a bulletin first written by root stays the board's.
     const bool is_new = !DosFileExists(path);
-    const int listed = WriteBulletinFile(work_name);
+    HostFileId work_id;
+    const int listed = WriteBulletinFile(work_name, &work_id);
     if (is_new) HostTakeFolderOwner(work_name);
-    const int error = HostReplace(work_name, path);
+    const int error = HostReplaceWork(work_name, path, work_id);
     if (error != 0) RunTimeError(error);
     g_work_name.clear();
     ConsoleLog("Bulletin written: " + path + ", " + std::to_string(listed) + " files listed");

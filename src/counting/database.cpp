@@ -71,7 +71,14 @@ void ShowProgressLine(const DownloadRecord& record, DownloadTagText tag_text) {
 void CreateDatabase() {
   DatabaseWork.pending.clear();
   RegisterEndStep(EndStepKind::kDiscardWork, DiscardDatabaseWorkAtEnd);
-  RecordFileCreate(&DatabaseWork.file, WorkName(), kDownloadRecordSize);
+  const int create_error = RecordFileTryCreateWork(&DatabaseWork.file, WorkName(),
+                                                   kDownloadRecordSize, &DatabaseWork.work_id);
+  if (create_error != 0) {
+    // A link, a folder or anything but a file at the work file's name is
+    // never written through.
+    ConsoleMessage("Cannot create the database's work file " + WorkName());
+    RunTimeError(create_error);
+  }
   DatabaseWork.open = true;
   DatabaseWork.work_pending = true;
   DatabaseWork.next_record = RecordFileSize(&DatabaseWork.file);
@@ -115,7 +122,7 @@ void CloseDatabase(const LocalDateTime& stamp) {
   if (close_error != 0) RunTimeError(close_error);
   SetFileStamp(WorkName(), stamp.month, stamp.day, stamp.year, stamp.hour, stamp.minute,
                stamp.second);
-  const int ready_error = HostReplace(WorkName(), DatabaseReadyName());
+  const int ready_error = HostReplaceWork(WorkName(), DatabaseReadyName(), DatabaseWork.work_id);
   if (ready_error != 0) RunTimeError(ready_error);
   DatabaseWork.work_pending = false;
 }
@@ -123,7 +130,8 @@ void CloseDatabase(const LocalDateTime& stamp) {
 void InstallDatabase() {
   // A ready file that cannot be installed goes with the run's end.
   DatabaseWork.ready_pending = true;
-  const int replace_error = HostReplace(DatabaseReadyName(), RunConfig.OutFile);
+  const int replace_error =
+      HostReplaceWork(DatabaseReadyName(), RunConfig.OutFile, DatabaseWork.work_id);
   if (replace_error != 0) RunTimeError(replace_error);
   DatabaseWork.ready_pending = false;
 }

@@ -43,6 +43,7 @@ struct DatabaseState {
   // Records waiting to be written, from record number `pending_first` on.
   std::vector<uint8_t> pending;
   int64_t pending_first = 0;
+  HostFileId work_id;  // the work file this run created (it becomes the ready file)
 };
 extern DatabaseState DatabaseWork;
 

@@ -141,13 +141,21 @@ void RewriteDirFile(const DirListEntry& entry) {
   DriverProgress.DirFilePaths.push_back(entry.Path);
   state->dir_path = entry.Path;
   state->description = entry.Description;
-  state->work_name = Cut(entry.Path + std::string(kWorkSuffix), kWorkFileNameMax);
+  // A link that leads nowhere is left to the open of the DIR file to report.
+  // A file it leads to whose name is too long for a work name beside it is
+  // not followed (the link is then replaced, as a plain DIR file is): a cut
+  // name would put the work file somewhere else.
+  if (HostLinkTarget(entry.Path, &state->replace_path) != 0 ||
+      state->replace_path.size() + kWorkSuffix.size() > kTextSharedNameMax) {
+    state->replace_path = entry.Path;
+  }
+  state->work_name = Cut(state->replace_path + std::string(kWorkSuffix), kWorkFileNameMax);
   state->current_name.clear();
   state->line_buffer.clear();
 
   AssignShared(&state->work_file, state->work_name);
   TextSetBuffer(&state->work_file, g_work_buffer, kDirFileBufferSize);
-  TextRewrite(&state->work_file);
+  TextRewriteWork(&state->work_file);
   int code = TextResult(&state->work_file);
   if (code != 0) OpenFailed(code, state->work_name, kExitWorkFileCreate);
 
@@ -256,6 +264,7 @@ void ResetDirPass() {
   CloseQuietly(&state.work_file);
   state.dir_path.clear();
   state.description.clear();
+  state.replace_path.clear();
   state.work_name.clear();
   state.current_name.clear();
   state.line_buffer.clear();

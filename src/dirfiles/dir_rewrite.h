@@ -19,7 +19,8 @@ constexpr int32_t kDirFileBufferSize = 64 * 1024;
 struct DirFileState {
   std::string dir_path;      // as the directory list gives it
   std::string description;   // the directory's description
-  std::string work_name;     // dir_path + ".$$$", at most 80 characters
+  std::string replace_path;  // the file rewriting replaces: dir_path, or where a linked one leads
+  std::string work_name;     // replace_path + ".$$$", at most 80 characters
   std::string current_name;  // the file name of the block being processed
   std::string line_buffer;   // the line read last
   std::string shown_line;    // a line of a matched block as the screen shows it
@@ -31,10 +32,14 @@ extern DirFileState CurrentDirFile;
 
 // Runs the pass over every DIR file of DirectoryList, in list order (the
 // count of records left to match is shown, never a reason to stop), or over
-// none when the database holds no record (RunTally.DatabaseRecords). An entry
+// none when the database holds no record (RunTally.DatabaseRecords). A DIR
+// file that is a symbolic link is rewritten by replacing the file it leads
+// to: the work file and the backup go beside that file, and the link stays. An entry
 // without a path is skipped with a line in the concise log. Ends the run:
 //  - ESC before a DIR file: "Program Aborted!" on row 19, exit 85;
-//  - the work file cannot be created: the error text and its name, exit 84;
+//  - the work file cannot be created (a folder that may not be written, a
+//    symbolic link or anything but a regular file at its name): the error
+//    text and its name, exit 84;
 //  - the DIR file cannot be opened: the error text and its path, exit 83
 //    (the empty work file stays);
 //  - ESC before a block: "Program Aborted!", the work file deleted, the DIR

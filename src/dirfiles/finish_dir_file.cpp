@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "dirfiles/dir_rewrite.h"
+#include "fileio/io_error.h"
 #include "fileio/runtime_error.h"
 #include "fileio/text_file.h"
 #include "host/host_file.h"
@@ -49,29 +50,35 @@ void DropWorkFile(DirFileState* state) {
 }
 
 // The work file could not be written completely, or the DIR file could not be
-// read to its end: the copy is incomplete and must not replace the DIR file.
-void KeepDirFile(DirFileState* state, bool read_failed) {
+// read to its end, or the work file could not take the DIR file's place: the
+// work file goes and the DIR file stays, reported with `reason`; the run will
+// end with 91.
+void KeepDirFile(DirFileState* state, std::string_view reason) {
   DeleteWorkFile(state);
   g_dir_file_kept = true;
   ++RunTally.DirFilesKept;
   ++RunTally.DirFilesFailed;
   GoToXY(1, 19);
   TextColor(12);
-  ConsoleMessage(state->dir_path + (read_failed ? ": read failed" : ": write failed") +
-                 ", kept as it was");
+  ConsoleMessage(state->dir_path + ": " + std::string(reason) + ", kept as it was");
   TextColor(15);
 }
 
-// The work file takes the DIR file's name, with or without a backup first.
+std::string FailureText(std::string_view what, int error) {
+  return std::string(what) + " (" + IoErrorText(static_cast<int16_t>(error)) + ")";
+}
+
+// The work file takes the place of the file the DIR file names (the file a
+// linked DIR file leads to), with or without a backup beside it first.
 void ReplaceDirFile(DirFileState* state) {
   const std::string& backups = RunConfig.Backups;
   std::string backup;
   if (backups == "YES") {
     ShowStep("Backing up: ", 12, state->dir_path + ".BAK");
-    backup = DirBackupName(state->dir_path);
+    backup = DirBackupName(state->replace_path);
     HostDelete(backup);  // an old backup that stays makes the link fail below
-    const int error = HostLinkOrCopy(state->dir_path, backup);
-    if (error != 0) RunTimeError(error);
+    const int error = HostLinkOrCopy(state->replace_path, backup);
+    if (error != 0) return KeepDirFile(state, FailureText("backup " + backup + " failed", error));
     ++RunTally.DirFilesBackedUp;
   }
   ShowStep("Rewriting: ", 9, state->work_name);
@@ -80,8 +87,9 @@ void ReplaceDirFile(DirFileState* state) {
     // file keeps its name and the work file stays beside it.
     RunTimeError(kDosAccessDenied);
   }
-  const int error = HostReplace(state->work_name, state->dir_path);
-  if (error != 0) RunTimeError(error);
+  const int error =
+      HostReplaceWork(state->work_name, state->replace_path, state->work_file.work_id);
+  if (error != 0) return KeepDirFile(state, FailureText("replacing it failed", error));
   ++RunTally.DirFilesRewritten;
   ConsoleLog(state->dir_path + ": " + EntriesText(DirPass.FileEntriesUpdated) + ", rewritten" +
              (backup.empty() ? "" : " (backup " + backup + ")"));
@@ -113,7 +121,7 @@ void FinishDirFile() {
     CloseText(&state->work_file);
     ShowStep("Closing : ", 13, state->work_name);
     if (write_failed || read_failed) {
-      KeepDirFile(state, !write_failed);
+      KeepDirFile(state, write_failed ? "write failed" : "read failed");
     } else {
       ReplaceDirFile(state);
     }

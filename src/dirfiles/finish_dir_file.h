@@ -13,11 +13,15 @@
 //    or a write to it failed, or a read of the DIR file failed, the DIR file
 //    stays as it was, the work file is deleted, the failure is reported and
 //    AnyDirFileKept() becomes true; the pass goes on. Otherwise, by
-//    RunConfig.Backups: "NO" renames the work file over the DIR file in one
-//    step; "YES" first makes the backup (any old backup deleted, the DIR
-//    file linked or copied to the backup name); any other value leaves both
-//    files and stops with the run-time error 5. A failure to make the backup
-//    or to rename stops with the run-time error of its DOS error.
+//    RunConfig.Backups: "NO" renames the work file over the file to replace
+//    (replace_path: the DIR file, or the file a linked DIR file leads to) in
+//    one step, and only while the work file is still the file this run
+//    created; "YES" first makes the backup beside that file (any old backup
+//    deleted, the file linked or copied to the backup name); any other value
+//    leaves both files and stops with the run-time error 5. A backup or a
+//    rename that fails (an immutable file, a backup name taken by a folder, a
+//    folder that may not be written) keeps the DIR file as a failed write
+//    does, with a line naming it and the reason.
 // Each DIR file adds to RunTally's count of DIR files kept (and failed),
 // rewritten, and backed up, for the run summary.
 // Returns with both files closed, FileEntriesUpdated 0 and the line buffer

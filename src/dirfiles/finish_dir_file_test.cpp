@@ -111,15 +111,31 @@ struct StopCase {
 
 class ReplaceFailTest : public FinishTest, public testing::WithParamInterface<StopCase> {};
 
-TEST_P(ReplaceFailTest, FailedStepStopsWithItsErrorAndLosesNothing) {
+// A backup or a rename that fails keeps the DIR file as it was, names it with
+// the reason, and the pass goes on with the next DIR file.
+TEST_P(ReplaceFailTest, FailedStepKeepsTheDirFileAndThePassGoesOn) {
   const StopCase& c = GetParam();
   RunConfig.Backups = c.backups;
   Board();
+  WriteFile("DIR2", "B.ZIP 1\r\n");
+  ListDir("DIR2");
   HostFailNth(c.op, 1, 5);
-  EXPECT_EQ(CatchRunEnd(RewriteDirFiles), 5) << c.what;
-  EXPECT_TRUE(LogHasRunTimeError(5, "File access denied")) << c.what << "\n" << LogText();
+  RewriteDirFiles();
+  HostResetFaults();
   EXPECT_EQ(ReadFile("DIR1"), kOld) << c.what;
-  EXPECT_EQ(ReadFile("DIR1.$$$"), kNew) << c.what;
+  EXPECT_FALSE(Exists("DIR1.$$$")) << c.what;
+  EXPECT_TRUE(AnyDirFileKept()) << c.what;
+  const std::string failed = c.op == HostOp::kLink ? "backup " + Path("DIR1.BAK") + " failed"
+                                                   : std::string("replacing it failed");
+  EXPECT_TRUE(
+      LogHas(Path("DIR1") + ": " + failed + " (DOS ERROR: File access denied), kept as it was"))
+      << c.what << "\n"
+      << LogText();
+  EXPECT_EQ(ReadFile("DIR2"), "B.ZIP 1\r\n" + DefaultTag(6) + "\r\n") << c.what;
+  EXPECT_FALSE(Exists("DIR2.$$$")) << c.what;
+  EXPECT_EQ(RunTally.DirFilesRewritten, 1) << c.what;
+  EXPECT_EQ(RunTally.DirFilesKept, 1) << c.what;
+  EXPECT_EQ(RunTally.DirFilesFailed, 1) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceFailTest,

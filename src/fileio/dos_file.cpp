@@ -166,6 +166,21 @@ int DosCreate(std::string_view name) {
   return -1;
 }
 
+int DosCreateWork(std::string_view name, HostFileId* id) {
+  const std::string trimmed = TrimDosName(name);
+  g_layer.current_name = trimmed;
+  if (trimmed.empty()) {
+    g_layer.last_result = kDosWordCreate;
+    return -1;
+  }
+  int handle = -1;
+  const int error = HostCreateWork(trimmed, &handle, id);
+  NoteCall(error, handle);
+  if (error == 0) return handle;
+  ReportDosError(kDosOpCreate);
+  return -1;
+}
+
 int32_t DosRead(int handle, void* buffer, int32_t count) {
   for (int attempt = 1; attempt <= g_layer.retry_count; ++attempt) {
     int32_t got = 0;

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_file.h"
+
 // Operation numbers for ReportDosError; their names are "OPEN", "CREAT",
 // "CLOSE", "TIMES", "READ", "WRITE", "RSEEK", "LSEEK", "LOCK", "UNLCK".
 enum DosOperation : int {
@@ -101,6 +103,10 @@ void ReportDosError(int op);
 int DosOpen(std::string_view name, int access);
 // Creates (or empties) `name`; one attempt, reported on failure. Handle or -1.
 int DosCreate(std::string_view name);
+// Creates the work file `name` (HostCreateWork: a stale regular file there is
+// deleted, anything else refused); one attempt, reported on failure. Handle
+// or -1; *id is the new file's identity.
+int DosCreateWork(std::string_view name, HostFileId* id);
 // Reads up to `count` bytes: the count read (0 at end of file) or -1. Retried
 // only while the error is 5 (access denied), up to DosRetryCount attempts.
 int32_t DosRead(int handle, void* buffer, int32_t count);

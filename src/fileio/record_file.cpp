@@ -35,6 +35,15 @@ int RecordFileTryCreate(RecordFile* file, std::string_view name, int32_t record_
   return error;
 }
 
+int RecordFileTryCreateWork(RecordFile* file, std::string_view name, int32_t record_size,
+                            HostFileId* id) {
+  Start(file, name, record_size);
+  int handle = -1;
+  const int error = HostCreateWork(file->name, &handle, id);
+  if (error == 0) file->handle = handle;
+  return error;
+}
+
 int RecordFileTrySize(RecordFile* file, int64_t* records) {
   *records = 0;
   if (file->handle == -1) return kRecordNotOpen;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fileio/source_location.h"
+#include "host/host_file.h"
 
 // I/O error codes of the record layer itself.
 constexpr int kRecordReadError = 100;   // a read past the last whole record
@@ -28,6 +29,9 @@ struct RecordFile {
 int RecordFileTryOpen(RecordFile* file, std::string_view name, int32_t record_size, int access = 2);
 // Creates the file, or empties an existing one; open for reading and writing.
 int RecordFileTryCreate(RecordFile* file, std::string_view name, int32_t record_size);
+// Creates the file as a work file (HostCreateWork); *id is its identity.
+int RecordFileTryCreateWork(RecordFile* file, std::string_view name, int32_t record_size,
+                            HostFileId* id);
 // The number of whole records in the file (a partial last record is not
 // counted); the file position is kept.
 int RecordFileTrySize(RecordFile* file, int64_t* records);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr size_t kSharedNameMax = 64;
 constexpr size_t kStandardNameMax = kTextNameField - 1;
 
 void StoreName(TextFileRecord* file, std::string_view name, size_t max) {
@@ -126,7 +125,8 @@ int StandardTextOpen(TextFileRecord* file) {
       file->inout_op = StandardTextRead;
       break;
     case TextMode::kOutput:
-      error = HostCreate(name, &handle);
+      error = file->create_work ? HostCreateWork(name, &handle, &file->work_id)
+                                : HostCreate(name, &handle);
       file->inout_op = StandardTextWrite;
       break;
     default:
@@ -233,8 +233,8 @@ void TakeBackPiece(int handle, int32_t written) {
 }  // namespace
 
 void AssignShared(TextFileRecord* file, std::string_view name) {
-  Bind(file, name, kSharedNameMax, SharedTextOpen);
-  SetDosCurrentName(name.substr(0, kSharedNameMax));
+  Bind(file, name, kTextSharedNameMax, SharedTextOpen);
+  SetDosCurrentName(name.substr(0, kTextSharedNameMax));
 }
 
 void AssignStandard(TextFileRecord* file, std::string_view name) {
@@ -262,6 +262,13 @@ void TextReset(TextFileRecord* file) {
 
 void TextRewrite(TextFileRecord* file) {
   OpenText(file, TextMode::kOutput);
+}
+
+void TextRewriteWork(TextFileRecord* file) {
+  file->work_id = HostFileId{};
+  file->create_work = true;
+  OpenText(file, TextMode::kOutput);
+  file->create_work = false;
 }
 
 void TextAppend(TextFileRecord* file) {
@@ -348,14 +355,14 @@ int TextSync(TextFileRecord* file) {
 int SharedTextOpen(TextFileRecord* file) {
   file->flush_op = SharedTextFlush;
   file->close_op = SharedTextClose;
-  const std::string name = TextName(*file).substr(0, kSharedNameMax);
+  const std::string name = TextName(*file).substr(0, kTextSharedNameMax);
   switch (file->mode) {
     case TextMode::kInput:
       file->handle = DosOpen(name, 0);
       file->inout_op = SharedTextRead;
       break;
     case TextMode::kOutput:
-      file->handle = DosCreate(name);
+      file->handle = file->create_work ? DosCreateWork(name, &file->work_id) : DosCreate(name);
       file->inout_op = SharedTextWrite;
       break;
     default:

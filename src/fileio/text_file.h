@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_file.h"
+
 enum class TextMode : uint16_t {
   kUnassigned,  // never bound to a driver
   kClosed,
@@ -34,6 +36,8 @@ using TextDriverOp = int (*)(TextFileRecord* file);
 
 constexpr int32_t kTextOwnBufferSize = 128;
 constexpr size_t kTextNameField = 80;
+// The longest name AssignShared keeps (a longer one is cut).
+constexpr size_t kTextSharedNameMax = 64;
 constexpr char kCtrlZ = '\x1A';
 
 constexpr int kTextNotAssigned = 102;
@@ -65,6 +69,10 @@ struct TextFileRecord {
   // none, every write goes to the file's current end.
   int64_t overwrite_left = 0;
   bool append_at_end = false;  // every write goes to the file's current end
+  // Opening for output creates a work file (HostCreateWork), whose identity
+  // is then `work_id`; only while TextRewriteWork runs.
+  bool create_work = false;
+  HostFileId work_id;
 
   TextFileRecord() = default;
   TextFileRecord(const TextFileRecord&) = delete;
@@ -101,6 +109,10 @@ void TextSetBuffer(TextFileRecord* file, char* buffer, int32_t size);
 // after it meanwhile -- so the file never keeps a piece of it.
 void TextReset(TextFileRecord* file);
 void TextRewrite(TextFileRecord* file);
+// TextRewrite of a work file: created by HostCreateWork (a stale regular file
+// at the name deleted first, anything else refused with code 5), its identity
+// left in file->work_id for HostReplaceWork.
+void TextRewriteWork(TextFileRecord* file);
 void TextAppend(TextFileRecord* file);
 
 // Writes text (code page 437 bytes) into the buffer, which goes to the file

@@ -77,6 +77,35 @@ int HostCreate(const std::string& name, int* handle) {
   return kDosOk;
 }
 
+int HostCreateWork(const std::string& name, int* handle, HostFileId* id) {
+  *handle = -1;
+  *id = HostFileId{};
+  if (const int fault = HostFaultCheck(HostOp::kCreate)) return fault;
+  std::string path;
+  if (const int err = HostResolvePath(name, &path)) return err;
+  if (PreviewOverlayActive()) return OverlayCreate(path, handle);
+  struct stat old;
+  if (lstat(path.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) return kDosAccessDenied;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return LastError();
+  }
+  int fd;
+  do {
+    fd = open(path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  struct stat mine;
+  if (fstat(fd, &mine) != 0) {
+    const int err = LastError();
+    close(fd);
+    return err;
+  }
+  id->device = static_cast<uint64_t>(mine.st_dev);
+  id->inode = static_cast<uint64_t>(mine.st_ino);
+  *handle = fd;
+  return kDosOk;
+}
+
 int HostRead(int handle, void* buffer, int32_t count, int32_t* got) {
   *got = 0;
   if (const int fault = HostFaultCheck(HostOp::kRead)) return fault;

@@ -58,6 +58,19 @@ int HostEnterFolderOf(const std::string& name, std::string* linux_path);
 int HostOpen(const std::string& name, int access, int* handle);
 // Creates (or empties) a file for reading and writing.
 int HostCreate(const std::string& name, int* handle);
+// The identity of a file on its disk: its device and inode numbers.
+struct HostFileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+// Creates a work file, a new file this run alone writes, for reading and
+// writing. A regular file already at the name (the work file of an earlier
+// run) is deleted first; anything else there (a symbolic link, a folder, a
+// FIFO) is neither followed nor opened and gives kDosAccessDenied. *id is the
+// new file's identity, for HostReplaceWork. Under the preview overlay the file
+// is created as HostCreate does and *id stays zero. Counts a kCreate call on
+// the fault seam.
+int HostCreateWork(const std::string& name, int* handle, HostFileId* id);
 // Reads up to `count` bytes (fewer only at end of file); *got is 0 at end of
 // file. A negative or unopened handle gives kDosBadHandle.
 int HostRead(int handle, void* buffer, int32_t count, int32_t* got);
@@ -162,6 +175,16 @@ int HostRename(const std::string& from, const std::string& to);
 // replaces. `to` names an existing file in any letter case, which keeps its
 // spelling on disk.
 int HostReplace(const std::string& from, const std::string& to);
+// HostReplace for a work file made by HostCreateWork: `from` is renamed only
+// while it is still the regular file `id` names -- not a symbolic link, nor
+// another file put at its name since -- else kDosAccessDenied and neither name
+// changes. Under the preview overlay as HostReplace.
+int HostReplaceWork(const std::string& from, const std::string& to, const HostFileId& id);
+// The file that rewriting `name` replaces: `name` itself, unless it resolves to
+// a symbolic link; then the Linux path of the file the link leads to (through
+// any further links), so that the link stays a link. A link that leads
+// nowhere gives kDosFileNotFound. Counts no call on the fault seam.
+int HostLinkTarget(const std::string& name, std::string* target);
 // Makes `to` a hard link to `from`, or a complete synced copy when linking is
 // not possible; `to` must not exist (kDosAccessDenied when it does).
 int HostLinkOrCopy(const std::string& from, const std::string& to);

@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>  // renameat2
+#include <cstdio>   // renameat2
+#include <cstdlib>  // realpath
 #include <string>
 
 #include "host/file_copy.h"
@@ -70,17 +71,20 @@ int HostRename(const std::string& from, const std::string& to) {
   return RenameNoReplace(from_path, to_path, S_ISDIR(st.st_mode));
 }
 
-int HostReplace(const std::string& from, const std::string& to) {
-  if (const int fault = HostFaultCheck(HostOp::kReplace)) return fault;
-  std::string from_path;
-  std::string to_path;
-  if (const int err = HostResolvePath(from, &from_path)) return err;
-  if (const int err = HostResolvePath(to, &to_path)) return err;
-  if (PreviewOverlayActive()) return OverlayReplace(from_path, to_path);
-  const int fd = open(from_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return LastError();
+namespace {
+
+// Renames `from_path` over `to_path` (both resolved), the new file taking the
+// old one's permission bits, owner and group; with `expected`, only while
+// `from_path` is still that regular file.
+int ReplaceResolved(const std::string& from_path, const std::string& to_path,
+                    const HostFileId* expected) {
+  const int no_follow = expected != nullptr ? O_NOFOLLOW : 0;
+  const int fd = open(from_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | no_follow);
+  if (fd < 0) return expected != nullptr && errno == ELOOP ? kDosAccessDenied : LastError();
   struct stat mine;
-  if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) {
+  if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode) ||
+      (expected != nullptr && (static_cast<uint64_t>(mine.st_dev) != expected->device ||
+                               static_cast<uint64_t>(mine.st_ino) != expected->inode))) {
     close(fd);
     return kDosAccessDenied;
   }
@@ -107,6 +111,41 @@ int HostReplace(const std::string& from, const std::string& to) {
   }
   close(fd);
   if (rename(from_path.c_str(), to_path.c_str()) != 0) return LastError();
+  return kDosOk;
+}
+
+}  // namespace
+
+int HostReplace(const std::string& from, const std::string& to) {
+  if (const int fault = HostFaultCheck(HostOp::kReplace)) return fault;
+  std::string from_path;
+  std::string to_path;
+  if (const int err = HostResolvePath(from, &from_path)) return err;
+  if (const int err = HostResolvePath(to, &to_path)) return err;
+  if (PreviewOverlayActive()) return OverlayReplace(from_path, to_path);
+  return ReplaceResolved(from_path, to_path, nullptr);
+}
+
+int HostReplaceWork(const std::string& from, const std::string& to, const HostFileId& id) {
+  if (const int fault = HostFaultCheck(HostOp::kReplace)) return fault;
+  std::string from_path;
+  std::string to_path;
+  if (const int err = HostResolvePath(from, &from_path)) return err;
+  if (const int err = HostResolvePath(to, &to_path)) return err;
+  if (PreviewOverlayActive()) return OverlayReplace(from_path, to_path);
+  return ReplaceResolved(from_path, to_path, &id);
+}
+
+int HostLinkTarget(const std::string& name, std::string* target) {
+  *target = name;
+  std::string path;
+  if (const int err = HostResolvePath(name, &path)) return err;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kDosOk;
+  char* final_path = realpath(path.c_str(), nullptr);
+  if (final_path == nullptr) return errno == ENOENT ? kDosFileNotFound : LastError();
+  *target = final_path;
+  free(final_path);
   return kDosOk;
 }
 

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "host/host_file.h"
@@ -93,7 +95,7 @@ TEST_F(NameOpsTest, ReplaceTakesTheOldFilesNameAndMode) {
   ASSERT_EQ(chmod(Path("c/Files/dir1.txt").c_str(), 0640), 0);
   ASSERT_EQ(chmod(Path("c/Files/DIR1.TXT.$$$").c_str(), 0600), 0);
   // The target is named in another case: the old file keeps its spelling.
-  EXPECT_EQ(HostReplace("C:\\FILES\\DIR1.TXT.$$$", "C:\\FILES\\DIR1.TXT"), kDosOk);
+  EXPECT_EQ(HostReplace("C:\\FILES\\dir1.txt.$$$", "C:\\FILES\\DIR1.TXT"), kDosOk);
   EXPECT_EQ(ReadFile("c/Files/dir1.txt"), "new");
   EXPECT_FALSE(Exists("c/Files/DIR1.TXT"));
   EXPECT_FALSE(Exists("c/Files/DIR1.TXT.$$$"));
@@ -209,6 +211,138 @@ TEST_F(NameOpsTest, LinkOrCopyCopiesAcrossFileSystems) {
   EXPECT_EQ(std::string(buf), "old");
   unlink((other + "/DIR1.BAK").c_str());
   rmdir(other.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Creates c/Files/dir1.txt.$$$ as a work file holding `text`; its identity in *id.
+void MakeWork(const std::string& text, HostFileId* id) {
+  int h = -1;
+  ASSERT_EQ(HostCreateWork("C:\\FILES\\dir1.txt.$$$", &h, id), kDosOk);
+  int32_t written = 0;
+  ASSERT_EQ(HostWrite(h, text.data(), static_cast<int32_t>(text.size()), &written), kDosOk);
+  ASSERT_EQ(HostClose(h), kDosOk);
+}
+
+TEST_F(NameOpsTest, CreateWorkRefusesAnythingButAStaleFileAtItsName) {
+  WriteFile("outside", "private");
+  ASSERT_EQ(chmod(Path("outside").c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::function<void()> plant;  // puts something at c/Files/dir1.txt.$$$
+    int want;
+  };
+  const std::string work = Path("c/Files/dir1.txt.$$$");
+  const Case cases[] = {
+      {"nothing there", [] {}, kDosOk},
+      {"a stale work file", [this] { WriteFile("c/Files/dir1.txt.$$$", "stale"); }, kDosOk},
+      {"a link to a private file",
+       [&] { ASSERT_EQ(symlink(Path("outside").c_str(), work.c_str()), 0); }, kDosAccessDenied},
+      {"a link that leads nowhere",
+       [&] { ASSERT_EQ(symlink(Path("nowhere").c_str(), work.c_str()), 0); }, kDosAccessDenied},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(work.c_str(), 0644), 0); }, kDosAccessDenied},
+      {"a folder", [&] { ASSERT_EQ(mkdir(work.c_str(), 0755), 0); }, kDosAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    int h = -1;
+    HostFileId id;
+    EXPECT_EQ(HostCreateWork("C:\\FILES\\dir1.txt.$$$", &h, &id), c.want);
+    struct stat st = {};
+    ASSERT_EQ(lstat(work.c_str(), &st), 0);
+    if (c.want == kDosOk) {
+      EXPECT_GE(h, 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_size, 0);
+      EXPECT_EQ(id.device, static_cast<uint64_t>(st.st_dev));
+      EXPECT_EQ(id.inode, static_cast<uint64_t>(st.st_ino));
+      HostClose(h);
+    } else {
+      EXPECT_EQ(h, -1);
+      EXPECT_FALSE(S_ISREG(st.st_mode)) << "the thing at the name stays";
+    }
+    EXPECT_EQ(ReadFile("outside"), "private");
+    EXPECT_EQ(Stat("outside").st_mode & 07777, 0600u);
+    if (S_ISDIR(st.st_mode)) {
+      rmdir(work.c_str());
+    } else {
+      unlink(work.c_str());
+    }
+  }
+}
+
+TEST_F(NameOpsTest, ReplaceWorkRenamesOnlyTheFileThisRunCreated) {
+  WriteFile("outside", "private");
+  const std::string work = Path("c/Files/dir1.txt.$$$");
+  struct Case {
+    const char* what;
+    std::function<void()> swap;  // what happens between the write and the rename
+    int want;
+  };
+  const Case cases[] = {
+      {"left alone", [] {}, kDosOk},
+      // Ours is moved aside (a deleted file's inode number may be given
+      // to the next new file).
+      {"another file put in its place",
+       [&] {
+         ASSERT_EQ(rename(work.c_str(), (work + ".moved").c_str()), 0);
+         WriteFile("c/Files/dir1.txt.$$$", "planted");
+       },
+       kDosAccessDenied},
+      {"a link put in its place",
+       [&] {
+         ASSERT_EQ(rename(work.c_str(), (work + ".moved").c_str()), 0);
+         ASSERT_EQ(symlink(Path("outside").c_str(), work.c_str()), 0);
+       },
+       kDosAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("c/Files/dir1.txt", "old");
+    HostFileId id;
+    MakeWork("new", &id);
+    c.swap();
+    EXPECT_EQ(HostReplaceWork("C:\\FILES\\dir1.txt.$$$", "C:\\FILES\\DIR1.TXT", id), c.want);
+    struct stat st = {};
+    ASSERT_EQ(lstat(Path("c/Files/dir1.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile("c/Files/dir1.txt"), c.want == kDosOk ? "new" : "old");
+    EXPECT_EQ(ReadFile("outside"), "private");
+    unlink(work.c_str());
+    unlink((work + ".moved").c_str());
+  }
+}
+
+TEST_F(NameOpsTest, LinkTargetFollowsALinkToItsFinalFile) {
+  MakeFolder("c/Shared");
+  WriteFile("c/Shared/list", "shared");
+  ASSERT_EQ(symlink("../Shared/list", Path("c/Files/second").c_str()), 0);
+  ASSERT_EQ(symlink("second", Path("c/Files/linked").c_str()), 0);
+  ASSERT_EQ(symlink("../Shared/gone", Path("c/Files/dangling").c_str()), 0);
+  char* real = realpath(Path("c/Shared/list").c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string shared = real;
+  free(real);
+  struct Case {
+    const char* name;
+    int want;
+    std::string target;
+  };
+  const Case cases[] = {
+      {"C:\\FILES\\DIR1.TXT", kDosOk, "C:\\FILES\\DIR1.TXT"},  // a plain file keeps its name
+      {"C:\\FILES\\LINKED", kDosOk, shared},
+      {"C:\\FILES\\SECOND", kDosOk, shared},
+      {"C:\\FILES\\DANGLING", kDosFileNotFound, "C:\\FILES\\DANGLING"},
+      {"C:\\NOPE\\X", kDosPathNotFound, "C:\\NOPE\\X"},
+  };
+  for (const Case& c : cases) {
+    std::string target;
+    EXPECT_EQ(HostLinkTarget(c.name, &target), c.want) << c.name;
+    EXPECT_EQ(target, c.target) << c.name;
+  }
 }
 
 }  // namespace
