@@ -30,8 +30,11 @@ struct StartedProcess {
 };
 
 // Starts a program as RunProcess does. False when it cannot be started.
+// `memory_limit` (bytes, when 0 or more) is the largest address space the
+// program may have (as `ulimit -v` sets it): allocations past it fail.
 bool StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                  const std::string& working_dir, int64_t file_size_limit, StartedProcess* process);
+                  const std::string& working_dir, int64_t file_size_limit, StartedProcess* process,
+                  int64_t memory_limit = -1);
 // Writes `text` to the program's standard input (all of it).
 bool SendInput(StartedProcess* process, const std::string& text);
 // Closes the program's standard input, reads its output to the end and waits
@@ -42,8 +45,10 @@ ProcessResult FinishProcess(StartedProcess* process);
 // it (SIGKILL) when it has not ended within `seconds`: then timed_out is set
 // and exit_code is -1. For runs that could hang, so that a test fails
 // instead of holding up the whole suite.
+// `memory_limit` as StartProcess has it.
 ProcessResult RunProcessWithin(const std::vector<std::string>& argv,
-                               const std::vector<std::string>& env, int seconds);
+                               const std::vector<std::string>& env, int seconds,
+                               int64_t memory_limit = -1);
 
 // The built quibo binary.
 std::string QuiboBinary();

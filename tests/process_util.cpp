@@ -15,8 +15,8 @@
 extern char** environ;
 
 bool StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                  const std::string& working_dir, int64_t file_size_limit,
-                  StartedProcess* process) {
+                  const std::string& working_dir, int64_t file_size_limit, StartedProcess* process,
+                  int64_t memory_limit) {
   *process = StartedProcess();
   int out_pipe[2];
   int in_pipe[2];
@@ -60,6 +60,12 @@ bool StartProcess(const std::vector<std::string>& argv, const std::vector<std::s
       if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
       limit.rlim_cur = static_cast<rlim_t>(file_size_limit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    if (memory_limit >= 0) {
+      struct rlimit limit {};
+      if (getrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+      limit.rlim_cur = static_cast<rlim_t>(memory_limit);
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     }
     execve(args[0], args.data(), envp.data());
     _exit(127);
@@ -128,9 +134,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
 }
 
 ProcessResult RunProcessWithin(const std::vector<std::string>& argv,
-                               const std::vector<std::string>& env, int seconds) {
+                               const std::vector<std::string>& env, int seconds,
+                               int64_t memory_limit) {
   StartedProcess process;
-  if (!StartProcess(argv, env, "", -1, &process)) return ProcessResult();
+  if (!StartProcess(argv, env, "", -1, &process, memory_limit)) return ProcessResult();
   close(process.input);
   process.input = -1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
