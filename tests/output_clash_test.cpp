@@ -60,6 +60,13 @@ std::vector<ClashCase> ClashCases() {
        "BLT C:\\PCB\\MAIN\\UPLOAD is the same file as the DIR file C:\\PCB\\MAIN\\UPLOAD",
        nullptr,
        true},
+      // Known before the download pass writes the bulletin, though its
+      // conference comes later.
+      {"bulletin over a DIR file of a later conference",
+       {"BLT C:\\PCB\\CONF1\\DIR1"},
+       "BLT C:\\PCB\\CONF1\\DIR1 is the same file as the DIR file C:\\PCB\\CONF1\\DIR1",
+       nullptr,
+       true},
       {"bulletin over the directory list",
        {"BLT C:\\PCB\\MAIN\\DIR.LST"},
        "BLT C:\\PCB\\MAIN\\DIR.LST is the same file as the directory list C:\\PCB\\MAIN\\DIR.LST",

@@ -121,6 +121,7 @@ void ProcessConference() {
   ReadConference();
   ReadDirectoryList();
   RefuseConferenceOutputClashes();
+  if (DriverProgress.ConferenceIndex == 0) RefuseLaterConferenceClashes();
   ConsoleLog("Conference " + std::to_string(CurrentConferenceNumber()) + " (" +
              ConferenceInfo.ConferenceName + "): " + std::to_string(DirectoryList.size()) +
              " DIR files");

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "bbs/board_layout.h"
 #include "bbs/conference.h"
+#include "bbs/directory_list.h"
 #include "console/console.h"
 #include "host/file_identity.h"
 #include "run/end_run.h"
@@ -64,4 +66,20 @@ void RefuseConferenceOutputClashes() {
   std::vector<NamedFile> inputs = {{"the directory list", ConferenceInfo.DirListPath}};
   for (const DirListEntry& entry : DirectoryList) inputs.push_back({"the DIR file", entry.Path});
   RefuseAgainst(inputs);
+}
+
+void RefuseLaterConferenceClashes() {
+  for (size_t i = static_cast<size_t>(DriverProgress.ConferenceIndex) + 1;
+       i < ConferenceList.size(); ++i) {
+    const uint16_t number = static_cast<uint16_t>(DigitsValueShort(ConferenceList[i]));
+    ConferenceFields fields;
+    ReadConferenceRecord(number, &fields);
+    if (fields.DirListPath.empty()) continue;
+    std::vector<NamedFile> inputs = {{"the directory list", fields.DirListPath}};
+    for (const std::string& path : PeekDirFilePaths(fields.DirListPath)) {
+      inputs.push_back({"the DIR file", path});
+    }
+    inputs.push_back({"the DIR file", fields.UploadDirFile});
+    RefuseAgainst(inputs);
+  }
 }

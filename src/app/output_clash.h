@@ -12,3 +12,10 @@ void RefuseOutputClashes();
 // directory list and each of its DIR files (DirectoryList), before any of
 // them is written.
 void RefuseConferenceOutputClashes();
+
+// Before the first conference's files are written: OUTFILE and BLT against
+// the directory lists and DIR files of every later conference of the CONFS
+// list, so that the download pass never writes over one of them. A later
+// conference whose record or directory list cannot be read is passed over
+// here; it stops the run when it is reached, as before.
+void RefuseLaterConferenceClashes();
