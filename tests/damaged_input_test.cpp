@@ -160,14 +160,19 @@ std::vector<DamageCase> DamageCases() {
                      true,
                      {}});
   }
-  // A record size of 0 reads conference 0's record for every conference.
-  cases.push_back({"conference record size 0",
-                   [](const Board& b) { SetRecordSize(b, 0); },
-                   false,
-                   0,
-                   "Conference 1 (Main Board)",
-                   false,
-                   {"PCB/CONF1/DIR1", "PCB/CONF1/UPLOAD"}});
+  // A record size too small for the fields read (0 would read conference
+  // 0's record for every conference): refused before any DIR file is read.
+  for (unsigned size : {0, 1, 514}) {
+    cases.push_back(
+        {"conference record size " + std::to_string(size),
+         [size](const Board& b) { SetRecordSize(b, size); },
+         false,
+         92,
+         "Conference file C:\\PCB\\CNAMES.@@@ has records of " + std::to_string(size) + " bytes",
+         false,
+         {"PCB/MAIN/DIR1", "PCB/MAIN/DIR2", "PCB/MAIN/UPLOAD", "PCB/CONF1/DIR1",
+          "PCB/CONF1/UPLOAD"}});
+  }
   // A record size of 65535 puts conference 1 past the end of the file.
   cases.push_back({"conference record size 65535",
                    [](const Board& b) { SetRecordSize(b, 65535); },

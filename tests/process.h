@@ -6,8 +6,9 @@
 #include <vector>
 
 struct ProcessResult {
-  int exit_code = -1;  // -1 when the program did not exit normally
-  std::string output;  // standard output and standard error, in order
+  int exit_code = -1;      // -1 when the program did not exit normally
+  std::string output;      // standard output and standard error, in order
+  bool timed_out = false;  // killed by RunProcessWithin when its time ran out
 };
 
 // Runs `argv[0]` with `argv`, adding `env` ("NAME=value") to the environment
@@ -29,13 +30,25 @@ struct StartedProcess {
 };
 
 // Starts a program as RunProcess does. False when it cannot be started.
+// `memory_limit` (bytes, when 0 or more) is the largest address space the
+// program may have (as `ulimit -v` sets it): allocations past it fail.
 bool StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                  const std::string& working_dir, int64_t file_size_limit, StartedProcess* process);
+                  const std::string& working_dir, int64_t file_size_limit, StartedProcess* process,
+                  int64_t memory_limit = -1);
 // Writes `text` to the program's standard input (all of it).
 bool SendInput(StartedProcess* process, const std::string& text);
 // Closes the program's standard input, reads its output to the end and waits
 // for it to end.
 ProcessResult FinishProcess(StartedProcess* process);
+
+// Runs the program as RunProcess does (nothing on standard input), but kills
+// it (SIGKILL) when it has not ended within `seconds`: then timed_out is set
+// and exit_code is -1. For runs that could hang, so that a test fails
+// instead of holding up the whole suite.
+// `memory_limit` as StartProcess has it.
+ProcessResult RunProcessWithin(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& env, int seconds,
+                               int64_t memory_limit = -1);
 
 // The built quibo binary.
 std::string QuiboBinary();

@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,8 +15,8 @@
 extern char** environ;
 
 bool StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                  const std::string& working_dir, int64_t file_size_limit,
-                  StartedProcess* process) {
+                  const std::string& working_dir, int64_t file_size_limit, StartedProcess* process,
+                  int64_t memory_limit) {
   *process = StartedProcess();
   int out_pipe[2];
   int in_pipe[2];
@@ -58,6 +60,12 @@ bool StartProcess(const std::vector<std::string>& argv, const std::vector<std::s
       if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
       limit.rlim_cur = static_cast<rlim_t>(file_size_limit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    if (memory_limit >= 0) {
+      struct rlimit limit {};
+      if (getrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+      limit.rlim_cur = static_cast<rlim_t>(memory_limit);
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     }
     execve(args[0], args.data(), envp.data());
     _exit(127);
@@ -123,6 +131,41 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
   // Small inputs only: the pipe buffer takes them whole before the child reads.
   if (!input.empty()) SendInput(&process, input);
   return FinishProcess(&process);
+}
+
+ProcessResult RunProcessWithin(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& env, int seconds,
+                               int64_t memory_limit) {
+  StartedProcess process;
+  if (!StartProcess(argv, env, "", -1, &process, memory_limit)) return ProcessResult();
+  close(process.input);
+  process.input = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::string early;
+  bool timed_out = false;
+  char buffer[65536];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd wait_for{process.output, POLLIN, 0};
+    const int ready = poll(&wait_for, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;  // the deadline is checked again
+    const ssize_t n = read(process.output, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the program closed its output: it is ending
+    early.append(buffer, static_cast<size_t>(n));
+  }
+  if (timed_out) kill(process.pid, SIGKILL);
+  ProcessResult result = FinishProcess(&process);
+  result.output.insert(0, early);
+  result.timed_out = timed_out;
+  if (timed_out) result.exit_code = -1;
+  return result;
 }
 
 std::string QuiboBinary() {

@@ -156,7 +156,9 @@ void ReadConfiguration() {
   ConsoleWriteLine("Loading Config File Commands......");
   ConsoleLog("Reading configuration file " + path);
 
-  if (!DosFileExists(path)) {
+  // A directory search sees no FIFO or device: such a name is there, and is
+  // refused by the open below.
+  if (!DosFileExists(path) && !HostIsSpecialFile(path)) {
     TextColor(140);
     ConsoleWrite("\a");
     ConsoleMessage("Can't find file " + path);

@@ -8,6 +8,7 @@
 #include "app/configuration.h"
 #include "app/confirm_strip.h"
 #include "app/database_mode.h"
+#include "app/output_clash.h"
 #include "app/preview_report.h"
 #include "app/run_summary.h"
 #include "base/day_time.h"
@@ -119,6 +120,8 @@ void MeasureDatabase() {
 void ProcessConference() {
   ReadConference();
   ReadDirectoryList();
+  RefuseConferenceOutputClashes();
+  if (DriverProgress.ConferenceIndex == 0) RefuseLaterConferenceClashes();
   ConsoleLog("Conference " + std::to_string(CurrentConferenceNumber()) + " (" +
              ConferenceInfo.ConferenceName + "): " + std::to_string(DirectoryList.size()) +
              " DIR files");
@@ -169,6 +172,7 @@ void QuiboMain(int argc, char** argv) {
   // A preview writes nothing, so it may look at a board another run works on.
   if (!RunConfig.Preview) LockBoard();
   ReadBoardConfiguration();
+  RefuseOutputClashes();
   StartCallerLog();
 
   switch (RecoverDatabase()) {

@@ -19,6 +19,9 @@ constexpr size_t kUploadOffset = 156;
 constexpr size_t kUploadWidth = 29;
 constexpr size_t kDirListOffset = 482;
 constexpr size_t kDirListWidth = 33;
+// A stored record size below this cannot hold the fields read: each record
+// would overlap the next, and a size of 0 reads conference 0 for every one.
+constexpr uint32_t kSmallestRecordSize = kDirListOffset + kDirListWidth;  // 515
 
 // The field of `width` bytes at `offset` of the record, without its padding.
 std::string RecordField(const unsigned char* record, size_t offset, size_t width) {
@@ -32,6 +35,16 @@ std::string RecordField(const unsigned char* record, size_t offset, size_t width
   ConsoleWrite("\a");
   ConsoleMessage("Conference " + std::to_string(number) + " has no record in " + path +
                  " (no directory list named).");
+  RestoreCursor();
+  EndRun(kExitBoardLayout);
+}
+
+// Stops the run: the conference file cannot be read as conference records
+// (`why` says how), so no conference's DIR files can be known.
+[[noreturn]] void StopUnreadable(const std::string& path, const std::string& why) {
+  TextColor(140);
+  ConsoleWrite("\a");
+  ConsoleMessage("Conference file " + path + " " + why + ".");
   RestoreCursor();
   EndRun(kExitBoardLayout);
 }
@@ -52,11 +65,19 @@ void ReadConferenceRecord(uint16_t number, ConferenceFields* fields) {
   unsigned char record[kConferenceRecordBytes];
   std::memset(record, 0, sizeof record);
 
-  const int handle = DosOpen(ConferenceFilePath(), 0);
+  const std::string path = ConferenceFilePath();
+  const int handle = DosOpen(path, 0);
+  if (DosOpenRefusedSpecial()) StopUnreadable(path, "is not a regular file");
   unsigned char size_bytes[2] = {0, 0};
   const int32_t size_got = DosRead(handle, size_bytes, 2);
   if (size_got < 0) size_bytes[0] = size_bytes[1] = 0;  // a failed read delivers nothing
   const uint32_t record_size = size_bytes[0] | (size_bytes[1] << 8);
+  if (size_got == 2 && record_size < kSmallestRecordSize) {
+    DosClose(handle);
+    StopUnreadable(path, "has records of " + std::to_string(record_size) +
+                             " bytes, fewer than the " + std::to_string(kSmallestRecordSize) +
+                             " its fields need");
+  }
   // Up to 65535 records of up to 65535 bytes: the offset needs more than 16
   // bits (conference 120 of 548-byte records starts at 65762) and always fits
   // in 32 unsigned bits; 64-bit arithmetic gives that same value.

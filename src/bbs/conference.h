@@ -25,7 +25,9 @@ uint16_t CurrentConferenceNumber();
 // operations: a missing file is no handle, and the two reads and the seek
 // then each report a bad handle with their pause; bytes a read does not
 // deliver (past the end of the file) count as zero, so a record that is not
-// there gives empty fields.
+// there gives empty fields. A stored record size below 515 bytes (too small
+// for the directory-list field), or a conference file that is a FIFO or a
+// device, stops the run with a message naming the file and exit code 92.
 void ReadConferenceRecord(uint16_t number, ConferenceFields* fields);
 
 // Reads the record of the conference at DriverProgress.ConferenceIndex into

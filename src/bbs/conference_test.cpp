@@ -86,7 +86,7 @@ TEST_F(ConferenceTest, ReadsTheRecordAtNumberTimesSizePlusTwo) {
   } cases[] = {
       {548, 4, "3", 3},                          // offset 1646
       {548, 4, "0", 0}, {548, 121, "120", 120},  // offset 65762, beyond 16 bits
-      {600, 5, "4", 4}, {300, 6, "2", 2},        // the 548 bytes reach into record 3
+      {600, 5, "4", 4}, {515, 6, "2", 2},        // the 548 bytes reach into record 3
   };
   for (const auto& c : cases) {
     ConferenceImage image(c.record_size, c.records);
@@ -187,6 +187,26 @@ TEST_F(ConferenceTest, MissingFileReportsBadHandleThreeTimes) {
   EXPECT_EQ(fields.ConferenceName, "");
   EXPECT_EQ(fields.UploadDirFile, "");
   EXPECT_EQ(fields.DirListPath, "");
+}
+
+TEST_F(ConferenceTest, RecordSizeTooSmallForTheFieldsStopsWithBoardLayoutCode) {
+  // 0 would read conference 0 for every conference, 300 would read fields
+  // of the next records: each is refused before any record is used.
+  for (uint16_t size : {0, 1, 300, 514}) {
+    ConferenceImage image(size, 4);
+    image.Put(0, 0, "MAIN");
+    UseConferenceFile(image.bytes);
+    ConferenceList = {"0", "1"};
+    DriverProgress.ConferenceIndex = 1;
+    ConferenceInfo = ConferenceFields();
+    ResetScreen();
+    EXPECT_EQ(CatchRunEnd(ReadConference), kExitBoardLayout) << size;
+    EXPECT_TRUE(LogMentions("Conference file " + Path("CNAMES.@@@") + " has records of " +
+                            std::to_string(size) + " bytes"))
+        << size << "\n"
+        << LogText();
+    EXPECT_TRUE(ConferenceInfo.DirListPath.empty()) << size;
+  }
 }
 
 TEST_F(ConferenceTest, NoDirectoryListNamedStopsWithBoardLayoutCode) {

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "fileio/record_file.h"
+#include "host/host_file.h"
 
 namespace {
 
@@ -36,4 +37,20 @@ void ReadDirectoryList() {
   DirectoryList.push_back(DirListEntry{
       Cut(ConferenceInfo.UploadDirFile, kDirListEntryPathMax),
       Cut(ConferenceInfo.ConferenceName + " upload directory", kDirListDescriptionMax)});
+}
+
+std::vector<std::string> PeekDirFilePaths(const std::string& dir_list_path) {
+  std::vector<std::string> paths;
+  if (dir_list_path.empty() || HostIsSpecialFile(dir_list_path)) return paths;
+  RecordFile file;
+  if (RecordFileTryOpen(&file, dir_list_path, kDirListRecordBytes, 0) != 0) return paths;
+  int64_t records = 0;
+  if (RecordFileTrySize(&file, &records) == 0) {
+    char record[kDirListRecordBytes];
+    for (int64_t i = 0; i < records && RecordFileTryRead(&file, record) == 0; ++i) {
+      paths.push_back(Cut(RecordField(record, kPathOffset, kPathWidth), kDirListEntryPathMax));
+    }
+  }
+  RecordFileTryClose(&file);
+  return paths;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "bbs/board_layout.h"
 
@@ -16,3 +18,9 @@ constexpr int32_t kDirListRecordBytes = 96;
 // is opened read-only and closed again. When it cannot be opened or read, the
 // run stops with the run-time error box and the DOS error number.
 void ReadDirectoryList();
+
+// The DIR file paths the directory list `dir_list_path` names, read as
+// ReadDirectoryList reads them (the upload entry left out), for a look ahead
+// that must never stop the run: a list that is missing, cannot be read or is
+// not a regular file names none, and no message is shown.
+std::vector<std::string> PeekDirFilePaths(const std::string& dir_list_path);

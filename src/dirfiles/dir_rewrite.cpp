@@ -14,6 +14,7 @@
 #include "host/host_file.h"
 #include "run/end_run.h"
 #include "run/exit_codes.h"
+#include "run/memory_guard.h"
 #include "run/run_state.h"
 #include "run/run_tally.h"
 
@@ -233,7 +234,9 @@ void RewriteDirFiles() {
       ConsoleLog("Directory \"" + entry.Description + "\" has no DIR file path: skipped");
       continue;
     }
+    GuardMemoryFor(entry.Path);
     RewriteDirFile(entry);
+    EndMemoryGuard();
   }
 }
 

@@ -113,6 +113,8 @@ std::string DosErrorCodeText(int error) {
       return "DIR NOT FOUND";
     case 5:
       return "ACCESS DENIED";
+    case kDosNotRegularFile:
+      return "NOT A REGULAR FILE";
     default:
       return std::to_string(error);
   }
@@ -124,6 +126,15 @@ std::string DosErrorLine(int error, int op) {
          "] during [" + op_name + "]";
 }
 
+int RefuseNonRegularFile(std::string_view name) {
+  SetDosCurrentName(name);
+  ConsoleMessage(DosErrorLine(kDosNotRegularFile, kDosOpOpen));
+  g_layer.last_call_error = kDosAccessDenied;
+  g_layer.last_error = kDosAccessDenied;
+  g_layer.last_result = -1;
+  return kDosAccessDenied;
+}
+
 void ReportDosError(int op) {
   if (g_layer.last_call_error == 0) return;
   g_layer.last_error = g_layer.last_call_error;
@@ -133,6 +144,7 @@ void ReportDosError(int op) {
 }
 
 int DosOpen(std::string_view name, int access) {
+  g_layer.refused_special = false;
   for (int attempt = 1; attempt <= g_layer.retry_count; ++attempt) {
     const std::string trimmed = TrimDosName(name);
     g_layer.current_name = trimmed;
@@ -145,10 +157,19 @@ int DosOpen(std::string_view name, int access) {
     NoteCall(error, handle);
     if (error == 0) return handle;
     if (error == kDosFileNotFound) return -1;
+    if (error == kDosNotRegularFile) {
+      RefuseNonRegularFile(trimmed);
+      g_layer.refused_special = true;
+      return -1;
+    }
     ReportDosError(kDosOpOpen);
     if (error == kDosPathNotFound) return -1;
   }
   return -1;
+}
+
+bool DosOpenRefusedSpecial() {
+  return g_layer.refused_special;
 }
 
 int DosCreate(std::string_view name) {

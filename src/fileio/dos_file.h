@@ -50,7 +50,8 @@ struct FileLayerState {
   int32_t last_result = 0;  // handle, byte count or error code of the last call; -1 after a report
   int last_error = 0;       // DOS error code of the most recent failure
   int last_call_error = 0;  // error of the very last DOS call (0: it succeeded)
-  int64_t seek_position = 0;  // position produced by the last successful DosSeek
+  int64_t seek_position = 0;     // position produced by the last successful DosSeek
+  bool refused_special = false;  // the last DosOpen refused a FIFO, device or socket
 };
 
 FileLayerState& FileLayer();
@@ -86,10 +87,18 @@ int DosLastError();
 std::string TrimDosName(std::string_view name);
 
 // The text an error code is shown with in the report: "FILE NOT FOUND" (2),
-// "DIR NOT FOUND" (3), "ACCESS DENIED" (5), otherwise the decimal number.
+// "DIR NOT FOUND" (3), "ACCESS DENIED" (5), "NOT A REGULAR FILE"
+// (kDosNotRegularFile), otherwise the decimal number.
 std::string DosErrorCodeText(int error);
 // The report line for `error` during operation `op` on DosCurrentName.
 std::string DosErrorLine(int error, int op);
+
+// The refusal of `name`, which is not a regular file (a FIFO, a device, a
+// socket): its report line for the open (code text "NOT A REGULAR FILE") goes
+// to the console at once, without the pause, since no retry follows. The name
+// becomes DosCurrentName, the last result -1 and the last DOS error access
+// denied (5), which is also the answer.
+int RefuseNonRegularFile(std::string_view name);
 
 // If the last DOS call failed: writes its report line with ConsoleMessage
 // (screen and concise log), sets the last DOS result to -1 and pauses 3000 ms.
@@ -98,9 +107,13 @@ void ReportDosError(int op);
 
 // Opens `name` with access 0 (read only) or 2 (read and write), sharing with
 // other processes. Answers the handle or -1. A missing file (2) fails at once
-// without a message; a missing path (3) is reported once; any other error is
+// without a message; a missing path (3) is reported once; a name that is not a
+// regular file is refused at once (RefuseNonRegularFile); any other error is
 // reported and retried, up to DosRetryCount attempts in all.
 int DosOpen(std::string_view name, int access);
+// True when the last DosOpen failed because its name is not a regular file
+// (already reported by RefuseNonRegularFile): no later read can succeed.
+bool DosOpenRefusedSpecial();
 // Creates (or empties) `name`; one attempt, reported on failure. Handle or -1.
 int DosCreate(std::string_view name);
 // Creates the work file `name` (HostCreateWork: a stale regular file there is

@@ -1,5 +1,6 @@
 #include "fileio/record_file.h"
 
+#include "fileio/dos_file.h"
 #include "fileio/runtime_error.h"
 #include "host/host_file.h"
 
@@ -23,6 +24,7 @@ int RecordFileTryOpen(RecordFile* file, std::string_view name, int32_t record_si
   Start(file, name, record_size);
   int handle = -1;
   const int error = HostOpen(file->name, access, &handle);
+  if (error == kDosNotRegularFile) return RefuseNonRegularFile(file->name);
   if (error == 0) file->handle = handle;
   return error;
 }

@@ -26,6 +26,8 @@ struct RecordFile {
 };
 
 // Opens an existing file with access 2 (read and write) or 0 (read only).
+// A name that is not a regular file is refused (RefuseNonRegularFile: its
+// line on the console, answered as access denied, 5).
 int RecordFileTryOpen(RecordFile* file, std::string_view name, int32_t record_size, int access = 2);
 // Creates the file, or empties an existing one; open for reading and writing.
 int RecordFileTryCreate(RecordFile* file, std::string_view name, int32_t record_size);

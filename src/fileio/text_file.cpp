@@ -142,6 +142,7 @@ int StandardTextOpen(TextFileRecord* file) {
       file->inout_op = StandardTextWrite;
       break;
   }
+  if (error == kDosNotRegularFile) error = RefuseNonRegularFile(name);
   file->handle = error == 0 ? handle : -1;
   file->buffer_pos = 0;
   file->buffer_end = 0;
@@ -369,6 +370,11 @@ int SharedTextOpen(TextFileRecord* file) {
       if (DosFileExists(name)) {
         file->handle = DosOpen(name, 2);
         if (file->handle != -1) file->overwrite_left = DosSeekEofMark(file->handle);
+      } else if (HostIsSpecialFile(name)) {
+        // A directory search sees only files and folders: a FIFO or a device
+        // under the name would otherwise be "created" and written into.
+        RefuseNonRegularFile(name);
+        file->handle = -1;
       } else {
         file->handle = DosCreate(name);
       }

@@ -86,7 +86,8 @@ void AssignShared(TextFileRecord* file, std::string_view name);
 // Binds the record to the standard driver (the first 79 characters of the
 // name): opens, reads and writes call the host directly, without retries or
 // console messages; a failed open answers the DOS error code. Appending to a
-// missing file fails with 2.
+// missing file fails with 2. A name that is not a regular file is the one
+// open failure it reports (RefuseNonRegularFile), answered as 5.
 void AssignStandard(TextFileRecord* file, std::string_view name);
 // The name stored in the record.
 std::string TextName(const TextFileRecord& file);
@@ -97,7 +98,8 @@ void TextSetBuffer(TextFileRecord* file, char* buffer, int32_t size);
 
 // Open for reading / writing (created or emptied) / appending (after the
 // text, in front of a Ctrl-Z end mark in the last 128 bytes; a missing file
-// is created). An open record is closed first. On failure the record is
+// is created, but a FIFO or a device under the name is refused, never
+// created over). An open record is closed first. On failure the record is
 // closed and the result code is set.
 // With the shared driver, text appended goes to the end of the file as it is
 // when each buffer is written out, found and written in one step: lines that

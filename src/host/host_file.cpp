@@ -48,18 +48,39 @@ int HostOpen(const std::string& name, int access, int* handle) {
   std::string path;
   if (const int err = HostResolvePath(name, &path)) return err;
   if (PreviewOverlayActive()) return OverlayOpen(path, access, handle);
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, for ever.
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return LastError();
+  if (fd < 0) return errno == ENXIO ? kDosNotRegularFile : LastError();
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int err = LastError();
     close(fd);
-    return kDosAccessDenied;  // DOS does not open folders as files
+    return err;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    // DOS does not open folders as files; other kinds it does not know.
+    return S_ISDIR(st.st_mode) ? kDosAccessDenied : kDosNotRegularFile;
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int err = LastError();
+    close(fd);
+    return err;
   }
   *handle = fd;
   return kDosOk;
+}
+
+bool HostIsSpecialFile(const std::string& name) {
+  std::string path;
+  if (HostResolvePath(name, &path) != kDosOk) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 int HostCreate(const std::string& name, int* handle) {

@@ -27,6 +27,10 @@ enum DosError : int {
   kDosBadHandle = 6,
   kDosBadAccessCode = 12,
   kDosLockViolation = 33,  // another process holds a lock (the board's lock)
+  // Not a DOS code: the name is a FIFO, a device or a socket, which the
+  // program never reads or writes. The file layer answers it as access
+  // denied (5) after saying why; it never reaches an exit code.
+  kDosNotRegularFile = 0x105,
 };
 
 // Maps an errno value to the DOS error code the program reports
@@ -54,8 +58,16 @@ int HostEnterFolderOf(const std::string& name, std::string* linux_path);
 
 // Handles are small non-negative integers; -1 is "no handle".
 // access: 0 read only, 1 write only, 2 read and write. Other values give
-// kDosBadAccessCode. Files are opened without locks (DOS deny-none).
+// kDosBadAccessCode. Files are opened without locks (DOS deny-none). Only a
+// regular file is opened (symbolic links followed): a folder answers
+// kDosAccessDenied, anything else kDosNotRegularFile, without waiting for a
+// FIFO's other end.
 int HostOpen(const std::string& name, int access, int* handle);
+// True when `name` resolves to an existing entry that is neither a regular
+// file nor a folder (a FIFO, a device, a socket; symbolic links followed):
+// what HostOpen refuses with kDosNotRegularFile, asked before a file that
+// seems missing is created. Counts no call on the fault seam.
+bool HostIsSpecialFile(const std::string& name);
 // Creates (or empties) a file for reading and writing.
 int HostCreate(const std::string& name, int* handle);
 // The identity of a file on its disk: its device and inode numbers.

@@ -1,5 +1,6 @@
 #include "host/host_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -174,10 +175,46 @@ TEST_F(HostFileTest, BadHandlesAnswerError6) {
   }
 }
 
-TEST_F(HostFileTest, AFullDiskIsAShortWriteWithoutError) {
-  // /dev/full refuses every byte with ENOSPC, as a full disk does.
+TEST_F(HostFileTest, OnlyRegularFilesAreOpened) {
+  // A FIFO without a writer would hold an open for reading for ever, and one
+  // without a reader refuses an open for writing; devices never end.
+  const std::string fifo = Path("PIPE");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string zero_link = Path("ZERO");
+  ASSERT_EQ(symlink("/dev/zero", zero_link.c_str()), 0);
+  for (const std::string& name : {fifo, zero_link, std::string("/dev/null")}) {
+    for (int access : {0, 1, 2}) {
+      int h = 7;
+      EXPECT_EQ(HostOpen(name, access, &h), kDosNotRegularFile) << name << " " << access;
+      EXPECT_EQ(h, -1) << name;
+    }
+    EXPECT_TRUE(HostIsSpecialFile(name)) << name;
+  }
+  // A folder keeps its access-denied answer; a regular file opens and reads
+  // as before (the non-blocking open leaves no trace on the handle).
+  const std::string folder = Path("SUB");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   int h = -1;
-  ASSERT_EQ(HostOpen("/dev/full", 1, &h), kDosOk);
+  EXPECT_EQ(HostOpen(folder, 0, &h), kDosAccessDenied);
+  EXPECT_FALSE(HostIsSpecialFile(folder));
+  const std::string file = Path("FILE.TXT");
+  WriteFile("FILE.TXT", "abc");
+  EXPECT_FALSE(HostIsSpecialFile(file));
+  EXPECT_FALSE(HostIsSpecialFile(Path("NONE.TXT")));
+  ASSERT_EQ(HostOpen(file, 2, &h), kDosOk);
+  EXPECT_EQ(fcntl(h, F_GETFL) & O_NONBLOCK, 0);
+  char buffer[4] = {};
+  int32_t got = 0;
+  EXPECT_EQ(HostRead(h, buffer, 4, &got), kDosOk);
+  EXPECT_EQ(got, 3);
+  EXPECT_EQ(HostClose(h), kDosOk);
+}
+
+TEST_F(HostFileTest, AFullDiskIsAShortWriteWithoutError) {
+  // /dev/full refuses every byte with ENOSPC, as a full disk does. HostOpen
+  // opens no device, so the handle comes straight from the system.
+  const int h = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(h, 0);
   int32_t written = -1;
   EXPECT_EQ(HostWrite(h, "abc", 3, &written), kDosOk);
   EXPECT_EQ(written, 0);

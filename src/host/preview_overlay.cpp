@@ -101,9 +101,21 @@ int EnsureDiskOpen(Node* node) {
   if (node->fd >= 0) return kDosOk;
   int fd;
   do {
-    fd = open(node->disk_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = open(node->disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return LastError();
+  // As HostOpen: only a regular file is read (a FIFO or a device never ends).
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return S_ISDIR(st.st_mode) ? kDosAccessDenied : kDosNotRegularFile;
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int err = LastError();
+    close(fd);
+    return err;
+  }
   node->fd = fd;
   return kDosOk;
 }

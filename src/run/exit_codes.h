@@ -11,7 +11,7 @@ enum ExitCode : int {
   kExitAbortInDownloadPass = 86,  // ESC during the download pass
   kExitLogOpenRead = 87,          // the download log could not be opened for reading
   kExitLogOpenMeasure = 88,       // the download log could not be opened to measure it
-  kExitOutOfMemory = 89,          // memory ran out while counting downloads
+  kExitOutOfMemory = 89,          // memory ran out counting downloads or processing a DIR file
   kExitConfigMissing = 90,        // the configuration file does not exist
   kExitDirFileKept = 91,          // completed, but a DIR file could not be rewritten
   kExitBoardLayout = 92,          // the board lacks a file or record the run needs
