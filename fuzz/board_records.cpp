@@ -73,9 +73,16 @@ void CheckConferenceFile(std::string_view file, bool present) {
   const uint16_t last =
       file.size() < 2 ? 0
                       : static_cast<uint16_t>(byte(file.size() - 2) | (byte(file.size() - 1) << 8));
+  // A stored record size too small for the fields read (below 515 bytes)
+  // is refused: every read of a record stops the run with the board code.
+  const bool too_small = present && file.size() >= 2 && (byte(0) | (byte(1) << 8)) < 515;
   for (const uint16_t number : {uint16_t{0}, uint16_t{1}, uint16_t{2}, uint16_t{65535}, last}) {
     ConferenceFields fields;
     const int end = CatchRunEnd([&] { ReadConferenceRecord(number, &fields); });
+    if (too_small) {
+      FuzzCheck(end == kExitBoardLayout, "a record size below 515 did not stop the run");
+      continue;
+    }
     FuzzCheck(end < 0, "reading a conference record ended the run");
     CheckFields(fields, ModelConference(file, number), number);
   }
@@ -84,7 +91,9 @@ void CheckConferenceFile(std::string_view file, bool present) {
   DriverProgress.ConferenceIndex = 0;
   const ConferenceFields want = ModelConference(file, last);
   const int end = CatchRunEnd(ReadConference);
-  if (want.DirListPath.empty()) {
+  if (too_small) {
+    FuzzCheck(end == kExitBoardLayout, "a record size below 515 did not stop ReadConference");
+  } else if (want.DirListPath.empty()) {
     FuzzCheck(end == kExitBoardLayout, "a conference without a directory list did not stop");
   } else {
     FuzzCheck(end < 0, "ReadConference ended the run with code " + std::to_string(end));
