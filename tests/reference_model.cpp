@@ -105,6 +105,51 @@ std::vector<std::string> TextLines(const std::string& bytes, size_t limit) {
   return lines;
 }
 
+// Lines of a DIR file as the directory file pass reads them: CR LF, LF and a
+// lone CR end lines (CRs right before an LF are part of its end); a Ctrl-Z is
+// never the end of the file: after text it ends the line (and swallows a line
+// end right after it), elsewhere it is dropped.
+std::vector<std::string> DirTextLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool text = false;
+  bool after_mark = false;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (c == kCtrlZ) {
+      ++i;
+      if (text) {
+        lines.push_back(line);
+        line.clear();
+        text = false;
+        after_mark = true;
+      }
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      size_t j = i;
+      while (j < bytes.size() && bytes[j] == '\r') ++j;
+      i = (j < bytes.size() && bytes[j] == '\n') ? j + 1 : i + 1;
+      if (!text && after_mark) {
+        after_mark = false;
+        continue;
+      }
+      lines.push_back(line);
+      line.clear();
+      text = false;
+      after_mark = false;
+      continue;
+    }
+    line += c;
+    text = true;
+    after_mark = false;
+    ++i;
+  }
+  if (text) lines.push_back(line);
+  return lines;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -657,7 +702,7 @@ bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& recor
         *error = "cannot read DIR file " + dir_file;
         return false;
       }
-      const std::vector<std::string> lines = TextLines(bytes, 0);
+      const std::vector<std::string> lines = DirTextLines(bytes);
       std::string out;
       unsigned updated = 0;
       size_t i = 0;

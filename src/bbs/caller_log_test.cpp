@@ -82,6 +82,14 @@ TEST_F(CallerLogTest, AppendsAfterTheTextInFrontOfACtrlZ) {
             "Earlier caller\r\n" + LogLine(kOpening0907) + LogLine("progress"));
 }
 
+TEST_F(CallerLogTest, LinesAfterAMarkAreKeptAndNewLinesGoAtTheEnd) {
+  const std::string old_text = "Earlier caller\r\n\x1A" "appended by a Linux tool\n";
+  WriteFile("CALLER1", old_text);
+  StartCallerLog();
+  WriteCallerLogLine("progress");
+  EXPECT_EQ(ReadFile("CALLER1"), old_text + LogLine(kOpening0907) + LogLine("progress"));
+}
+
 TEST_F(CallerLogTest, LinesArePaddedOrCutTo62) {
   struct Case {
     std::string text;

@@ -62,8 +62,9 @@ void CloseQuietly(TextFileRecord* file) {
 }
 
 // The next line of the DIR file into `line`; false when the file is done.
+// Text that Linux tools appended after a DOS end-of-file mark is read too.
 bool NextLine(TextFileRecord* dir, std::string* line) {
-  return !TextEof(dir) && ReadLineWhole(dir, line);
+  return ReadDirLine(dir, line);
 }
 
 bool StartsBlock(const std::string& line) {

@@ -255,6 +255,18 @@ bool DosFileExists(std::string_view name) {
   return error == 0;
 }
 
+int64_t EofMarkOffset(const void* block, int32_t got) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(block);
+  const size_t size = got > 0 ? static_cast<size_t>(got) : 0;
+  const void* mark = std::memchr(bytes, 0x1A, size);
+  if (mark == nullptr) return got;
+  const size_t at = static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes);
+  for (size_t i = at; i < size; ++i) {
+    if (bytes[i] != 0x1A) return got;
+  }
+  return static_cast<int64_t>(at);
+}
+
 int64_t DosSeekEofMark(int handle) {
   if (!DosSeek(handle, 0, 2)) return 0;
   const int64_t size = DosSeekPosition();
@@ -269,8 +281,7 @@ int64_t DosSeekEofMark(int handle) {
     DosSeek(handle, 0, 2);
     return 0;
   }
-  const void* mark = std::memchr(block, 0x1A, static_cast<size_t>(got));
-  const int64_t keep = mark != nullptr ? static_cast<const unsigned char*>(mark) - block : got;
+  const int64_t keep = EofMarkOffset(block, got);
   if (!DosSeek(handle, block_start + keep, 0)) return 0;
   return size - (block_start + keep);
 }

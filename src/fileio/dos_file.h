@@ -136,9 +136,15 @@ void DosClose(int handle);
 // True when a directory entry matches `name` (wildcards allowed; any kind of
 // entry). Makes the name DosCurrentName; an empty name answers false.
 bool DosFileExists(std::string_view name);
+// Where appending to a file whose last 128-byte block is `block` (`got`
+// bytes) starts in that block: in front of its first Ctrl-Z when only Ctrl-Zs
+// follow it (the DOS end mark, written over), else at the end (`got`): text
+// that a Linux tool appended after the mark is kept.
+int64_t EofMarkOffset(const void* block, int32_t got);
+
 // Places the pointer of a file opened for reading and writing at its append
-// point: in front of the first Ctrl-Z of the last 128-byte block, or at the
-// end of the file. When that block cannot be read, the pointer is left at the
+// point: EofMarkOffset in the last 128-byte block, or the end of the file.
+// When that block cannot be read, the pointer is left at the
 // end of the file, so nothing is overwritten. Answers the number of bytes
 // from the append point to the end of the file (the Ctrl-Z and what follows
 // it; 0 when the pointer is at the end).

@@ -31,6 +31,8 @@ void Bind(TextFileRecord* file, std::string_view name, size_t max, TextDriverOp 
   file->read_failed = false;
   file->overwrite_left = 0;
   file->append_at_end = false;
+  file->owed_empty_lines = 0;
+  file->after_mark = false;
   StoreName(file, name, max);
 }
 
@@ -52,6 +54,8 @@ void OpenText(TextFileRecord* file, TextMode mode) {
   file->read_failed = false;
   file->overwrite_left = 0;
   file->append_at_end = false;
+  file->owed_empty_lines = 0;
+  file->after_mark = false;
   const int answer = file->open_op(file);
   if (answer != 0) {
     file->result = answer;
@@ -108,8 +112,7 @@ int StandardSeekEofMark(int handle) {
   error = HostSeek(handle, block_start, 0, &position);
   if (error == 0) error = HostRead(handle, block, sizeof block, &got);
   if (error != 0) return HostSeek(handle, 0, 2, &position);
-  const void* mark = std::memchr(block, kCtrlZ, static_cast<size_t>(got));
-  const int64_t keep = mark != nullptr ? static_cast<const char*>(mark) - block : got;
+  const int64_t keep = EofMarkOffset(block, got);
   return HostSeek(handle, block_start + keep, 0, &position);
 }
 
@@ -451,4 +454,83 @@ bool ReadLineWhole(TextFileRecord* file, std::string* line) {
 
 bool ReadLineCapped(TextFileRecord* file, std::string* line, size_t max) {
   return ReadLineCore(file, line, max, Overflow::kSkipRest);
+}
+
+bool ReadDirLine(TextFileRecord* file, std::string* line) {
+  line->clear();
+  if (file->result != 0 || file->mode != TextMode::kInput) {
+    if (file->mode != TextMode::kInput) SetResult(file, kTextNotInput);
+    line->assign(1, kCtrlZ);
+    return false;
+  }
+  if (file->owed_empty_lines > 0) {
+    --file->owed_empty_lines;
+    return true;
+  }
+  bool had_text = false;
+  for (;;) {
+    if (file->buffer_pos >= file->buffer_end && !RefillPlain(file)) break;
+    const char* base = file->buffer;
+    const size_t pos = static_cast<size_t>(file->buffer_pos);
+    const size_t end = static_cast<size_t>(file->buffer_end);
+    size_t stop = end;
+    const void* lf = std::memchr(base + pos, '\n', end - pos);
+    if (lf != nullptr) stop = static_cast<size_t>(static_cast<const char*>(lf) - base);
+    const void* mark = std::memchr(base + pos, kCtrlZ, stop - pos);
+    if (mark != nullptr) stop = static_cast<size_t>(static_cast<const char*>(mark) - base);
+    const void* cr = std::memchr(base + pos, '\r', stop - pos);
+    if (cr != nullptr) stop = static_cast<size_t>(static_cast<const char*>(cr) - base);
+    line->append(base + pos, stop - pos);
+    if (stop > pos) {
+      had_text = true;
+      file->after_mark = false;
+    }
+    if (stop == end) {
+      file->buffer_pos = static_cast<int32_t>(end);
+      continue;
+    }
+    const char c = base[stop];
+    file->buffer_pos = static_cast<int32_t>(stop + 1);
+    if (c == kCtrlZ) {
+      if (!had_text) continue;  // a mark at the start of a line is skipped
+      file->after_mark = true;
+      return true;
+    }
+    if (c == '\r') {
+      // The CRs of a run, and what follows them (refilling as needed).
+      int64_t crs = 1;
+      bool line_feed = false;
+      for (;;) {
+        if (file->buffer_pos >= file->buffer_end && !RefillPlain(file)) break;
+        const char next = file->buffer[file->buffer_pos];
+        if (next == '\r') {
+          ++crs;
+          ++file->buffer_pos;
+          continue;
+        }
+        if (next == '\n') {
+          line_feed = true;
+          ++file->buffer_pos;
+        }
+        break;
+      }
+      file->owed_empty_lines = line_feed ? 0 : crs - 1;
+    }
+    // A line end: the end of a line, unless it directly follows a mark that
+    // ended the line before.
+    if (!had_text && file->after_mark) {
+      file->after_mark = false;
+      if (file->owed_empty_lines > 0) {
+        --file->owed_empty_lines;
+        return true;
+      }
+      continue;
+    }
+    file->after_mark = false;
+    return true;
+  }
+  file->after_mark = false;
+  if (had_text) return true;
+  line->assign(1, kCtrlZ);
+  return false;
 }

@@ -73,6 +73,10 @@ struct TextFileRecord {
   // is then `work_id`; only while TextRewriteWork runs.
   bool create_work = false;
   HostFileId work_id;
+  // ReadDirLine: empty lines still owed for a run of lone CRs, and whether
+  // the line given last was ended by a Ctrl-Z mark.
+  int64_t owed_empty_lines = 0;
+  bool after_mark = false;
 
   TextFileRecord() = default;
   TextFileRecord(const TextFileRecord&) = delete;
@@ -162,3 +166,12 @@ bool ReadLineWhole(TextFileRecord* file, std::string* line);
 // The first `max` characters of one physical line; the rest of that line is
 // read and dropped.
 bool ReadLineCapped(TextFileRecord* file, std::string* line, size_t max);
+// One whole line of a listing file that other tools may have added to. Line
+// ends are CR LF, LF and a CR alone (CRs before an LF belong to its line end;
+// k lone CRs in a row end k lines). A Ctrl-Z mark is dropped, never the end
+// of the data: one after text on its line ends that line (and a line end
+// right after it is part of that end); one at the start of a line is
+// skipped, so text appended after the mark is read as further lines. Answers
+// false, with the Ctrl-Z line, when the data ends before any character or
+// line end; a mark alone at the end of the file gives no line.
+bool ReadDirLine(TextFileRecord* file, std::string* line);

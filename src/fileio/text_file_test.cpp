@@ -134,6 +134,43 @@ TEST_F(TextFileTest, ReadLineWholeAndCappedKeepPhysicalLinesTogether) {
   }
 }
 
+// Listing files: CR alone ends a line, and a Ctrl-Z mark never hides the
+// text that was appended after it.
+TEST_F(TextFileTest, ReadDirLineReadsPastMarksAndSplitsAtLoneCRs) {
+  const std::string big(300, 'w');
+  const LineCase cases[] = {
+      {"CR LF lines", "ONE\r\nTWO\r\n", {"ONE", "TWO", kZ}},
+      {"trailing mark alone", "ONE\r\nTWO\r\n\x1A", {"ONE", "TWO", kZ}},
+      {"marks as padding", "ONE\r\n\x1A\x1A\x1A\x1A", {"ONE", kZ}},
+      {"appended after the mark", "ONE\r\n\x1A" "NEW\n", {"ONE", "NEW", kZ}},
+      {"mark after text, append", "ONE\x1A" "NEW\n", {"ONE", "NEW", kZ}},
+      {"mark then its line end", "ONE\x1A\r\nTWO\r\n", {"ONE", "TWO", kZ}},
+      {"mark then two line ends", "ONE\x1A\r\n\r\nTWO", {"ONE", "", "TWO", kZ}},
+      {"CR-only file", "ONE\rTWO\rTHREE\r", {"ONE", "TWO", "THREE", kZ}},
+      {"lone CRs make blank lines", "A\r\r\rB", {"A", "", "", "B", kZ}},
+      {"CRs before LF are one end", "A\r\r\nB\r\n", {"A", "B", kZ}},
+      {"LF alone", "A\nB", {"A", "B", kZ}},
+      {"blank lines kept", "\r\n\r\nX\r\n", {"", "", "X", kZ}},
+      {"long line", big + "\r" + big + "\r\n", {big, big, kZ}},
+      {"empty file", "", {kZ}},
+      {"mark only", "\x1A", {kZ}},
+  };
+  for (const LineCase& c : cases) {
+    for (const int32_t size : {1, 2, 7, 128}) {
+      SCOPED_TRACE(testing::Message() << c.label << ", buffer " << size);
+      WriteFile("DIR1", c.content);
+      TextFileRecord file;
+      AssignShared(&file, Path("DIR1"));
+      std::vector<char> buffer(static_cast<size_t>(size));
+      TextSetBuffer(&file, buffer.data(), size);
+      TextReset(&file);
+      ASSERT_EQ(TextResult(&file), 0);
+      EXPECT_EQ(ReadAll(&file, ReadDirLine), c.lines);
+      TextClose(&file);
+    }
+  }
+}
+
 TEST_F(TextFileTest, ResetOfMissingFileIsSilentWithCode2) {
   TextFileRecord file;
   AssignShared(&file, Path("NONE.TXT"));
@@ -239,7 +276,9 @@ TEST_F(TextFileTest, AppendCases) {
       {"missing file is created", false, "", "AB\r\n"},
       {"over a Ctrl-Z", true, "HELLO\r\n\x1A", "HELLO\r\nAB\r\n"},
       {"no Ctrl-Z", true, "HELLO\r\n", "HELLO\r\nAB\r\n"},
-      {"bytes after the Ctrl-Z stay", true, "HELLO\x1AXXXXXXXXXX", "HELLOAB\r\nXXXXXXX"},
+      {"text after the Ctrl-Z kept, appended at the end", true, "HELLO\x1AXXXXXXXXXX",
+       "HELLO\x1AXXXXXXXXXXAB\r\n"},
+      {"Ctrl-Z padding written over", true, "HELLO\x1A\x1A\x1A", "HELLOAB\r\n"},
       {"Ctrl-Z before the last block is kept", true, "A\x1A" + std::string(200, 'b'),
        "A\x1A" + std::string(200, 'b') + "AB\r\n"},
       {"empty file", true, "", "AB\r\n"},
@@ -280,8 +319,8 @@ TEST_F(TextFileTest, AppendedLinesNeverWriteOverWhatOthersAppend) {
       {"plain end", "OLD\r\n", "OLD\r\nONE\r\nOTHER\r\nTWO\r\n"},
       // The Ctrl-Z mark and the bytes after it are written over first.
       {"over a Ctrl-Z", "OLD\r\n\x1A", "OLD\r\nONE\r\nOTHER\r\nTWO\r\n"},
-      // The first line reaches past the old end: its last byte is appended.
-      {"over a Ctrl-Z and bytes after it", "OLD\x1Axyz", "OLDONE\r\nOTHER\r\nTWO\r\n"},
+      // Text after the mark is not ours to write over: all goes at the end.
+      {"text after a Ctrl-Z", "OLD\x1Axyz", "OLD\x1AxyzONE\r\nOTHER\r\nTWO\r\n"},
       {"missing file", "", "ONE\r\nOTHER\r\nTWO\r\n"},
   };
   for (const Case& c : cases) {
