@@ -31,7 +31,8 @@ TEST(EndMarkTest, TextAfterAnEndMarkIsKeptInDirFilesAndTheCallerLog) {
   const std::string dir_file = board.Host(model.conferences[0].dir_files[0]);
   std::string listing = ReadFileBytes(dir_file);
   if (listing.empty() || listing.back() != '\x1A') listing += '\x1A';
-  const std::string appended = WithoutBlanks(records[0].name) + "  4096  01-02-95  Appended by a script\n";
+  const std::string appended =
+      WithoutBlanks(records[0].name) + "  4096  01-02-95  Appended by a script\n";
   const std::string mac_made = "OLDMAC.SIT  2048  01-03-95  Made on a Mac\r continued\r";
   ASSERT_TRUE(WriteFileBytes(dir_file, listing + appended + mac_made));
 
@@ -49,7 +50,8 @@ TEST(EndMarkTest, TextAfterAnEndMarkIsKeptInDirFilesAndTheCallerLog) {
   const std::string after = ReadFileBytes(dir_file);
   EXPECT_TRUE(SameBytes(dir_file, dir.rewritten.at(dir_file), after));
   // The appended listing got its tag; the CR-ended lines are lines of their own.
-  const std::string head = WithoutBlanks(records[0].name) + "  4096  01-02-95  Appended by a script\r\n";
+  const std::string head =
+      WithoutBlanks(records[0].name) + "  4096  01-02-95  Appended by a script\r\n";
   const size_t at = after.find(head);
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(after.find("Downloaded -> ", at), std::string::npos);

@@ -289,9 +289,11 @@ TEST_F(SummaryRunTest, RunsEndingWithAnErrorPrintNoSummary) {
          ASSERT_EQ(unlink(b.Host(m.conferences[0].dir_files[0]).c_str()), 0);
        },
        83},
-      {"a work file that cannot be created",
+      {"a missing DIR file whose work file cannot be created",
        [](const TestBoard& b, const ModelBoard& m, std::vector<std::string>*) {
-         ASSERT_EQ(mkdir((b.Host(m.conferences[0].dir_files[0]) + ".$$$").c_str(), 0755), 0);
+         const std::string dir_file = b.Host(m.conferences[0].dir_files[0]);
+         ASSERT_EQ(unlink(dir_file.c_str()), 0);
+         ASSERT_EQ(mkdir((dir_file + ".$$$").c_str(), 0755), 0);
        },
        84},
       {"the download log missing",

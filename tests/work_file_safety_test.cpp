@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 
 #include "board_fixture.h"
 
@@ -191,6 +192,50 @@ TEST(WorkFileSafetyTest, DirFileThatCannotBeReplacedIsKeptAndTheOthersAreRewritt
     }
     EXPECT_TRUE(FilesEndingWith(board.root, ".$$$").empty());
   }
+}
+
+// A folder of DIR files that may not be written (as root, an immutable
+// folder; otherwise one without write permission): its DIR files are kept,
+// each named, and every other DIR file is rewritten.
+TEST(WorkFileSafetyTest, DirFilesInAFolderThatMayNotBeWrittenAreKeptAndTheOthersRewritten) {
+  if (geteuid() == 0 && !CanMakeImmutable()) GTEST_SKIP() << "needs chattr as root";
+  TestBoards boards;
+  TestBoard board;
+  ModelBoard model;
+  ASSERT_TRUE(boards.Make({"--size", "small", "--seed", "154"}, &board, &model));
+  ModelDirResult dir;
+  ASSERT_TRUE(ModelRewrite(model, &dir));
+  const std::string first = board.Host(model.conferences[0].dir_files[0]);
+  const std::string folder = first.substr(0, first.rfind('/'));
+  std::map<std::string, std::string> inside;  // DIR files of the folder -> bytes before
+  for (const auto& [path, text] : dir.rewritten) {
+    if (path.substr(0, folder.size() + 1) == folder + "/") inside[path] = ReadFileBytes(path);
+  }
+  ASSERT_FALSE(inside.empty());
+  ASSERT_GT(dir.rewritten.size(), inside.size());
+  const bool as_root = geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(RunProcess({"/usr/bin/chattr", "+i", folder}).exit_code, 0);
+  } else {
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  }
+  const TimedRun run = RunQuibo(board);
+  if (as_root) {
+    RunProcess({"/usr/bin/chattr", "-i", folder});
+  } else {
+    chmod(folder.c_str(), 0755);
+  }
+  EXPECT_EQ(run.result.exit_code, 91) << run.result.output;
+  for (const auto& [path, text] : dir.rewritten) {
+    if (inside.count(path) != 0) {
+      EXPECT_EQ(ReadFileBytes(path), inside.at(path)) << path;
+      EXPECT_NE(run.result.output.find(path + ": its work file "), std::string::npos)
+          << run.result.output;
+    } else {
+      EXPECT_TRUE(SameBytes(path, text, ReadFileBytes(path)));
+    }
+  }
+  EXPECT_TRUE(FilesEndingWith(board.root, ".$$$").empty());
 }
 
 }  // namespace

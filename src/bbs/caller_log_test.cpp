@@ -83,7 +83,9 @@ TEST_F(CallerLogTest, AppendsAfterTheTextInFrontOfACtrlZ) {
 }
 
 TEST_F(CallerLogTest, LinesAfterAMarkAreKeptAndNewLinesGoAtTheEnd) {
-  const std::string old_text = "Earlier caller\r\n\x1A" "appended by a Linux tool\n";
+  const std::string old_text =
+      "Earlier caller\r\n\x1A"
+      "appended by a Linux tool\n";
   WriteFile("CALLER1", old_text);
   StartCallerLog();
   WriteCallerLogLine("progress");

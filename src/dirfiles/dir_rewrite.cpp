@@ -10,6 +10,7 @@
 #include "dirfiles/dir_database.h"
 #include "dirfiles/finish_dir_file.h"
 #include "dirfiles/tag.h"
+#include "fileio/dos_file.h"
 #include "fileio/io_error.h"
 #include "host/host_file.h"
 #include "run/end_run.h"
@@ -138,9 +139,13 @@ void ProcessBlock(DirFileState* state, ListingBlock* block, const std::string& n
   }
 }
 
-void RewriteDirFile(const DirListEntry& entry) {
+// Reads the DIR file once and rewrites it through a work file; true when it
+// was changed by another program meanwhile and is to be read again (only
+// when `last_try` is false; the counters are then as they were before).
+bool RewriteDirFileOnce(const DirListEntry& entry, bool last_try) {
   DirFileState* state = &CurrentDirFile;
-  DriverProgress.DirFilePaths.push_back(entry.Path);
+  const uint16_t total_updated = DirPass.TotalEntriesUpdated;
+  const int16_t left_to_match = DirPass.FilesLeftToMatch;
   state->dir_path = entry.Path;
   state->description = entry.Description;
   // A link that leads nowhere is left to the open of the DIR file to report.
@@ -159,7 +164,19 @@ void RewriteDirFile(const DirListEntry& entry) {
   TextSetBuffer(&state->work_file, g_work_buffer, kDirFileBufferSize);
   TextRewriteWork(&state->work_file);
   int code = TextResult(&state->work_file);
-  if (code != 0) OpenFailed(code, state->work_name, kExitWorkFileCreate);
+  if (code != 0) {
+    // A DIR file that is there is kept as it is (its folder may not be
+    // written, or something else sits at the work file's name) and the pass
+    // goes on; one that is not there ends the run as before.
+    HostFileStamp there;
+    if (HostStampAt(state->dir_path, &there) != kDosOk) {
+      OpenFailed(code, state->work_name, kExitWorkFileCreate);
+    }
+    KeepDirFileAsItWas(state->dir_path, "its work file " + state->work_name +
+                                            " could not be created (" +
+                                            DosErrorCodeText(DosLastError()) + ")");
+    return false;
+  }
 
   AssignShared(&state->dir_file, state->dir_path);
   TextSetBuffer(&state->dir_file, g_dir_buffer, kDirFileBufferSize);
@@ -169,6 +186,7 @@ void RewriteDirFile(const DirListEntry& entry) {
     CloseQuietly(&state->work_file);
     OpenFailed(code, state->dir_path, kExitDirFileOpen);
   }
+  HostStampOf(state->dir_file.handle, &state->read_stamp);
   TallyDirFileStart(state->dir_path);
 
   std::string& line = state->line_buffer;
@@ -216,7 +234,16 @@ void RewriteDirFile(const DirListEntry& entry) {
     ProcessBlock(state, &block, name);
     name.swap(next_name);
   }
-  FinishDirFile();
+  if (!FinishDirFile(last_try)) return false;
+  DirPass.TotalEntriesUpdated = total_updated;
+  DirPass.FilesLeftToMatch = left_to_match;
+  return true;
+}
+
+void RewriteDirFile(const DirListEntry& entry) {
+  DriverProgress.DirFilePaths.push_back(entry.Path);
+  for (int tries = 1; RewriteDirFileOnce(entry, tries == kDirFileReadTries); ++tries) {
+  }
 }
 
 }  // namespace
@@ -274,6 +301,7 @@ void ResetDirPass() {
   state.line_buffer.clear();
   state.shown_line.clear();
   state.tag_line.clear();
+  state.read_stamp = HostFileStamp{};
   ResetDirFileKept();
   ForgetDownloadDatabase();
 }

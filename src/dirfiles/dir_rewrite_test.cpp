@@ -91,13 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Lines({"A.ZIP 1", " part 1", DefaultTag(5)}), 1},
         RewriteCase{"a lone CR ends a line", "A.ZIP\r 1\rB.ZIP 2\r", false,
                     Lines({"A.ZIP", " 1", DefaultTag(5), "B.ZIP 2", DefaultTag(17)}), 2},
-        RewriteCase{"listings appended after the end mark kept",
-                    "A.ZIP 1\r\n part 1\r\n\x1A"
-                    "B.ZIP 2\n part 2\n",
-                    false,
-                    Lines({"A.ZIP 1", " part 1", DefaultTag(5), "B.ZIP 2", " part 2",
-                           DefaultTag(17)}),
-                    2},
+        RewriteCase{
+            "listings appended after the end mark kept",
+            "A.ZIP 1\r\n part 1\r\n\x1A"
+            "B.ZIP 2\n part 2\n",
+            false,
+            Lines({"A.ZIP 1", " part 1", DefaultTag(5), "B.ZIP 2", " part 2", DefaultTag(17)}), 2},
         RewriteCase{"a mark after text ends its line",
                     "A.ZIP 1\x1A"
                     "C.ZIP 3\r\n",
@@ -525,15 +524,30 @@ TEST_F(DirPassTest, MissingDirFileEndsWith83AndLeavesTheEmptyWorkFile) {
   EXPECT_EQ(ReadFile("NODIR.$$$"), "");
 }
 
-TEST_F(DirPassTest, WorkFileNotCreatedEndsWith84) {
+TEST_F(DirPassTest, WorkFileNotCreatedKeepsTheDirFileAndTheNextIsRewritten) {
   WriteDatabase({Record("A.ZIP", 5)});
   WriteFile("DIR1", "A.ZIP 1\r\n");
+  WriteFile("DIR2", "A.ZIP 2\r\n");
   ListDir("DIR1");
+  ListDir("DIR2");
+  HostFailNth(HostOp::kCreate, 1, 5);
+  RewriteDirFiles();
+  EXPECT_EQ(ReadFile("DIR1"), "A.ZIP 1\r\n");
+  EXPECT_FALSE(Exists("DIR1.$$$"));
+  EXPECT_EQ(ReadFile("DIR2"), Lines({"A.ZIP 2", DefaultTag(5)}));
+  EXPECT_TRUE(AnyDirFileKept());
+  EXPECT_TRUE(LogHas(Path("DIR1") + ": its work file " + Path("DIR1.$$$") +
+                     " could not be created (ACCESS DENIED), kept as it was"))
+      << LogText();
+}
+
+TEST_F(DirPassTest, WorkFileNotCreatedForAMissingDirFileEndsWith84) {
+  WriteDatabase({Record("A.ZIP", 5)});
+  ListDir("NODIR");
   HostFailNth(HostOp::kCreate, 1, 5);
   EXPECT_EQ(CatchRunEnd(RewriteDirFiles), 84);
   EXPECT_TRUE(LogHas("Program Ended abnormally... Error code 84 returned.")) << LogText();
-  EXPECT_EQ(ReadFile("DIR1"), "A.ZIP 1\r\n");
-  EXPECT_FALSE(Exists("DIR1.$$$"));
+  EXPECT_FALSE(Exists("NODIR.$$$"));
 }
 
 }  // namespace

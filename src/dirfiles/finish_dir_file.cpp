@@ -55,13 +55,7 @@ void DropWorkFile(DirFileState* state) {
 // end with 91.
 void KeepDirFile(DirFileState* state, std::string_view reason) {
   DeleteWorkFile(state);
-  g_dir_file_kept = true;
-  ++RunTally.DirFilesKept;
-  ++RunTally.DirFilesFailed;
-  GoToXY(1, 19);
-  TextColor(12);
-  ConsoleMessage(state->dir_path + ": " + std::string(reason) + ", kept as it was");
-  TextColor(15);
+  KeepDirFileAsItWas(state->dir_path, reason);
 }
 
 std::string FailureText(std::string_view what, int error) {
@@ -95,7 +89,24 @@ void ReplaceDirFile(DirFileState* state) {
              (backup.empty() ? "" : " (backup " + backup + ")"));
 }
 
+// True when the file to replace still has the identity, size and date it
+// had when it was opened for reading.
+bool UnchangedSinceRead(const DirFileState& state) {
+  HostFileStamp now;
+  return HostStampAt(state.replace_path, &now) == kDosOk && now == state.read_stamp;
+}
+
 }  // namespace
+
+void KeepDirFileAsItWas(const std::string& dir_path, std::string_view reason) {
+  g_dir_file_kept = true;
+  ++RunTally.DirFilesKept;
+  ++RunTally.DirFilesFailed;
+  GoToXY(1, 19);
+  TextColor(12);
+  ConsoleMessage(dir_path + ": " + std::string(reason) + ", kept as it was");
+  TextColor(15);
+}
 
 std::string DirBackupName(std::string_view dir_path) {
   const size_t separator = dir_path.find_last_of("\\/:");
@@ -106,8 +117,9 @@ std::string DirBackupName(std::string_view dir_path) {
   return base + ".BAK";
 }
 
-void FinishDirFile() {
+bool FinishDirFile(bool last_try) {
   DirFileState* state = &CurrentDirFile;
+  bool read_again = false;
   if (DirPass.FileEntriesUpdated == 0) {
     DropWorkFile(state);
   } else {
@@ -122,12 +134,22 @@ void FinishDirFile() {
     ShowStep("Closing : ", 13, state->work_name);
     if (write_failed || read_failed) {
       KeepDirFile(state, write_failed ? "write failed" : "read failed");
+    } else if (!UnchangedSinceRead(*state)) {
+      // Replacing it now would lose what the other program wrote.
+      if (last_try) {
+        KeepDirFile(state, "changed by another program while it was read");
+      } else {
+        DeleteWorkFile(state);
+        ConsoleLog(state->dir_path + ": changed by another program while it was read, read again");
+        read_again = true;
+      }
     } else {
       ReplaceDirFile(state);
     }
   }
   DirPass.FileEntriesUpdated = 0;
   state->line_buffer.clear();
+  return read_again;
 }
 
 bool AnyDirFileKept() {

@@ -7,6 +7,11 @@
 
 // Works on CurrentDirFile (both files open) and DirPass.FileEntriesUpdated;
 // announces each step on row 12 and logs one line for the DIR file.
+//  - Tagged, but the file to replace is no longer what was read (its stamp
+//    differs from read_stamp: the board appended to it, or another file took
+//    its name): the work file is deleted and, unless `last_try`, the answer
+//    is true -- read the DIR file again. On the last try the DIR file is kept
+//    as a failed write is.
 //  - Nothing tagged: the DIR file is closed and left untouched (contents and
 //    date); the work file is closed and deleted.
 //  - Tagged: the work file is written out and synced first. When that fails,
@@ -25,13 +30,18 @@
 // Each DIR file adds to RunTally's count of DIR files kept (and failed),
 // rewritten, and backed up, for the run summary.
 // Returns with both files closed, FileEntriesUpdated 0 and the line buffer
-// empty.
-void FinishDirFile();
+// empty; answers false but in the read-again case.
+bool FinishDirFile(bool last_try = true);
 
 // The backup name of a DIR file: the path cut before the last "." of its
 // file name, with ".BAK"; a file name without "." gets ".BAK" appended (a
 // "." in a folder name is not an extension).
 std::string DirBackupName(std::string_view dir_path);
+
+// Reports that the DIR file `dir_path` stays as it was because of `reason`
+// (on row 19 and in the log: "<path>: <reason>, kept as it was"), counts it
+// as kept and failed, and makes the run end with exit code 91.
+void KeepDirFileAsItWas(const std::string& dir_path, std::string_view reason);
 
 // True when a tagged DIR file had to be kept as it was during this run (the
 // run then ends with exit code 91).

@@ -209,6 +209,65 @@ TEST_F(FinishTest, WriteFailureWithoutATagKeepsNoFlag) {
   EXPECT_FALSE(AnyDirFileKept());
 }
 
+// The board appends an upload's listing to the DIR file after the pass read
+// it and before the work file takes its place: the listing must not be lost.
+TEST_F(FinishTest, ListingAppendedWhileTheFileWasReadIsKept) {
+  struct Case {
+    const char* what;
+    int appends;  // how many of the checks before replacing find a new listing
+    bool kept;    // the DIR file is kept as it is (exit 91)
+  };
+  const Case cases[] = {
+      {"appended once: read again and rewritten", 1, false},
+      {"appended before every check: kept with every listing", kDirFileReadTries, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* backups : {"NO", "YES"}) {
+      SCOPED_TRACE(backups);
+      RunConfig.Backups = backups;
+      DirectoryList.clear();
+      ResetDirFileKept();
+      DirPass.TotalEntriesUpdated = 0;
+      std::filesystem::remove(Path("DIR1.BAK"));
+      Board();
+      std::string expected_old = kOld;
+      int appended = 0;
+      std::function<void()> append = [&]() {
+        const std::string listing = "B.ZIP " + std::to_string(++appended) + "\r\n";
+        expected_old += listing;
+        WriteFile("DIR1", ReadFile("DIR1") + listing);
+        if (appended < c.appends) HostRunBefore(HostOp::kStat, 1, append);
+      };
+      HostRunBefore(HostOp::kStat, 1, append);
+      RewriteDirFiles();
+      HostResetFaults();
+      EXPECT_EQ(appended, c.appends);
+      EXPECT_FALSE(Exists("DIR1.$$$"));
+      EXPECT_EQ(AnyDirFileKept(), c.kept);
+      if (c.kept) {
+        EXPECT_EQ(ReadFile("DIR1"), expected_old);
+        EXPECT_FALSE(Exists("DIR1.BAK"));
+        EXPECT_TRUE(LogHas(Path("DIR1") +
+                           ": changed by another program while it was read, kept as it was"));
+      } else {
+        // Both blocks tagged, each counted once.
+        std::string expected = kNew;
+        for (int i = 1; i <= appended; ++i) {
+          expected += "B.ZIP " + std::to_string(i) + "\r\n" + DefaultTag(6) + "\r\n";
+        }
+        EXPECT_EQ(ReadFile("DIR1"), expected);
+        EXPECT_EQ(DirPass.TotalEntriesUpdated, 1 + appended);
+        if (std::string(backups) == "YES") {
+          EXPECT_EQ(ReadFile("DIR1.BAK"), expected_old);
+        }
+      }
+      EXPECT_TRUE(
+          LogHas(Path("DIR1") + ": changed by another program while it was read, read again"));
+    }
+  }
+}
+
 struct BackupNameCase {
   std::string path;
   std::string backup;

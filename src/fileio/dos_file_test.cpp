@@ -285,9 +285,11 @@ TEST_F(DosFileTest, SeekEofMarkFindsTheAppendPoint) {
       {std::string(256, 'a') + "\x1A", 256},
       {std::string(255, 'a') + "\x1A", 255},  // the mark is the last byte of a whole block
       {std::string(100, 'a') + "\x1A" + std::string(199, 'b'), 300},  // mark not in last block
-      {std::string(128, 'a') + "\x1A" + "tail", 133},  // text after the mark is kept
-      {std::string(130, 'a') + "\x1A\x1A", 130},           // marks as padding are written over
-      {"log\r\n\x1A" "appended\n\x1A", 16},
+      {std::string(128, 'a') + "\x1A" + "tail", 133},                 // text after the mark is kept
+      {std::string(130, 'a') + "\x1A\x1A", 130},  // marks as padding are written over
+      {"log\r\n\x1A"
+       "appended\n\x1A",
+       16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content.size());

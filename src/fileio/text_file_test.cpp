@@ -142,8 +142,14 @@ TEST_F(TextFileTest, ReadDirLineReadsPastMarksAndSplitsAtLoneCRs) {
       {"CR LF lines", "ONE\r\nTWO\r\n", {"ONE", "TWO", kZ}},
       {"trailing mark alone", "ONE\r\nTWO\r\n\x1A", {"ONE", "TWO", kZ}},
       {"marks as padding", "ONE\r\n\x1A\x1A\x1A\x1A", {"ONE", kZ}},
-      {"appended after the mark", "ONE\r\n\x1A" "NEW\n", {"ONE", "NEW", kZ}},
-      {"mark after text, append", "ONE\x1A" "NEW\n", {"ONE", "NEW", kZ}},
+      {"appended after the mark",
+       "ONE\r\n\x1A"
+       "NEW\n",
+       {"ONE", "NEW", kZ}},
+      {"mark after text, append",
+       "ONE\x1A"
+       "NEW\n",
+       {"ONE", "NEW", kZ}},
       {"mark then its line end", "ONE\x1A\r\nTWO\r\n", {"ONE", "TWO", kZ}},
       {"mark then two line ends", "ONE\x1A\r\n\r\nTWO", {"ONE", "", "TWO", kZ}},
       {"CR-only file", "ONE\rTWO\rTHREE\r", {"ONE", "TWO", "THREE", kZ}},

@@ -17,6 +17,8 @@ struct ArmedFault {
 struct FaultState {
   int64_t calls[kOpCount] = {};
   ArmedFault faults[kOpCount];
+  int64_t action_call[kOpCount] = {};  // 0: no action armed
+  std::function<void()> actions[kOpCount];
   bool disk_full_armed = false;
   int64_t disk_full_from_write = 0;  // write call number from which writes store nothing
 };
@@ -46,6 +48,13 @@ void HostDiskFullAfter(int nth_write) {
       g_faults.calls[static_cast<int>(HostOp::kWrite)] + (nth_write < 1 ? 1 : nth_write);
 }
 
+void HostRunBefore(HostOp op, int nth, std::function<void()> action) {
+  const int i = Index(op);
+  if (i < 0) return;
+  g_faults.action_call[i] = g_faults.calls[i] + (nth < 1 ? 1 : nth);
+  g_faults.actions[i] = std::move(action);
+}
+
 void HostResetFaults() {
   g_faults = FaultState{};
 }
@@ -59,6 +68,12 @@ int HostFaultCheck(HostOp op) {
   const int i = Index(op);
   if (i < 0) return 0;
   const int64_t call = ++g_faults.calls[i];
+  if (g_faults.action_call[i] == call) {
+    g_faults.action_call[i] = 0;
+    std::function<void()> action = std::move(g_faults.actions[i]);
+    g_faults.actions[i] = nullptr;
+    if (action) action();
+  }
   const ArmedFault& f = g_faults.faults[i];
   if (!f.armed || call < f.first_call) return 0;
   if (f.times >= 0 && call >= f.first_call + f.times) return 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 enum class HostOp {
   kOpen,
@@ -23,6 +24,7 @@ enum class HostOp {
   kRename,
   kReplace,
   kLink,
+  kStat,  // a file's identity, size and date looked up by its name
   kCount,
 };
 
@@ -33,6 +35,9 @@ void HostFailNth(HostOp op, int nth, int error, int times = 1);
 // From the `nth` next write on, writes store no byte and report no error, as a
 // full disk does under DOS.
 void HostDiskFullAfter(int nth_write);
+// Runs `action` once, just before the `nth` next call of `op` is made: what
+// another process does to the board at that moment (appends to a file).
+void HostRunBefore(HostOp op, int nth, std::function<void()> action);
 void HostResetFaults();
 // Number of calls of `op` since the last reset.
 int64_t HostCallCount(HostOp op);

@@ -26,7 +26,38 @@ bool IsFull(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
+HostFileStamp StampOf(const struct stat& st) {
+  HostFileStamp stamp;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
 }  // namespace
+
+int HostStampOf(int handle, HostFileStamp* stamp) {
+  *stamp = HostFileStamp{};
+  if (PreviewOverlayActive() || IsOverlayHandle(handle)) return kDosOk;
+  if (handle < 0) return kDosBadHandle;
+  struct stat st;
+  if (fstat(handle, &st) != 0) return LastError();
+  *stamp = StampOf(st);
+  return kDosOk;
+}
+
+int HostStampAt(const std::string& name, HostFileStamp* stamp) {
+  *stamp = HostFileStamp{};
+  if (const int fault = HostFaultCheck(HostOp::kStat)) return fault;
+  if (PreviewOverlayActive()) return kDosOk;
+  std::string path;
+  if (const int err = HostResolvePath(name, &path)) return err;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return LastError();
+  *stamp = StampOf(st);
+  return kDosOk;
+}
 
 int HostOpen(const std::string& name, int access, int* handle) {
   *handle = -1;

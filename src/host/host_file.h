@@ -83,6 +83,23 @@ struct HostFileId {
 // is created as HostCreate does and *id stays zero. Counts a kCreate call on
 // the fault seam.
 int HostCreateWork(const std::string& name, int* handle, HostFileId* id);
+// What tells one state of a file's contents from another: its identity, its
+// size and its modification time (nanoseconds). A file another program has
+// written to, or put in place of the old one, reads differently.
+struct HostFileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modified_ns = 0;
+  bool operator==(const HostFileStamp&) const = default;
+};
+// The stamp of the open file `handle`. Under the preview overlay every stamp
+// is all zero. Counts no call on the fault seam.
+int HostStampOf(int handle, HostFileStamp* stamp);
+// The stamp of the file `name` names now (symbolic links followed). Under the
+// preview overlay every stamp is all zero. Counts a kStat call on the fault
+// seam.
+int HostStampAt(const std::string& name, HostFileStamp* stamp);
 // Reads up to `count` bytes (fewer only at end of file); *got is 0 at end of
 // file. A negative or unopened handle gives kDosBadHandle.
 int HostRead(int handle, void* buffer, int32_t count, int32_t* got);
