@@ -5,6 +5,7 @@
 // the board's files are left sound when the program ends.
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -495,7 +496,18 @@ struct EscCase {
   // The run under test strips the counts: /CLEAR answered with C.
   bool strip;
   std::set<int> exit_codes;
+  // A stop signal sent once to the program instead of ESC presses (0: ESC).
+  int signal = 0;
 };
+
+// The process id of the pane's program: the child of the pane's shell; 0
+// while there is none.
+int ProgramPid(const std::string& shell_pid) {
+  std::ifstream children("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
+  int pid = 0;
+  children >> pid;
+  return pid;
+}
 
 const EscCase kEscCases[] = {
     // A long download log: ESC lands in the download pass (86), in the
@@ -507,6 +519,13 @@ const EscCase kEscCases[] = {
      true,
      true,
      {85, 82}},
+    // SIGTERM, sent once, ends the run as ESC does where it lands, with 143.
+    {"Sigterm",
+     {"--size", "small", "--listings", "50000", "--names", "2000", "--log-lines", "20000"},
+     true,
+     true,
+     {143},
+     SIGTERM},
 };
 
 // Names the case in test output.
@@ -560,8 +579,13 @@ TEST_P(TerminalEscTest, EscAbortsAndLeavesEveryDirFileWholeOrUntouched) {
   // The first ESC goes at once: a fast machine may finish the DIR files of
   // the test board within one interval.
   const SteadyClock::time_point end = SteadyClock::now() + kEndTimeout;
+  if (param.signal != 0) {
+    const int pid = ProgramPid(tmux.Format("#{pane_pid}"));
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, param.signal), 0);
+  }
   while (ExitCodeIn(scratch_.path) < 0 && SteadyClock::now() < end) {
-    tmux.SendKey("Escape");
+    if (param.signal == 0) tmux.SendKey("Escape");
     std::this_thread::sleep_for(kEscInterval);
   }
   const int code = ExitCodeIn(scratch_.path);

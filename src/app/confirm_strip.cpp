@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "host/stop_signal.h"
 #include "run/end_run.h"
 #include "run/run_state.h"
 
@@ -60,6 +61,11 @@ void ConfirmStrip() {
   int key = 0;
   do {
     key = ReadKey();
+    if (StopSignal() != 0) {
+      // Stopped at the prompt: nothing has been changed.
+      RestoreCursor();
+      EndRun(StopExitCode(StopSignal()));
+    }
   } while (!StripAnswerForKey(key, &answer));
 
   switch (answer) {

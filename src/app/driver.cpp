@@ -30,6 +30,7 @@
 #include "host/board_lock.h"
 #include "host/clock.h"
 #include "host/host_file.h"
+#include "host/stop_signal.h"
 #include "run/end_run.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
@@ -63,6 +64,15 @@ constexpr int kBoardLockWaitMs = 3000;
 // The lock this run holds on its board (the process's end lets go of it).
 BoardLock g_board_lock;
 
+// A stop signal that came while no step looked for ESC (the start-up, the
+// wait for another run's lock) ends the run here: no DIR file, database or
+// bulletin is half-made at these points.
+void StopIfAsked() {
+  if (!ConsoleStopRequested()) return;
+  RestoreCursor();
+  EndRun(StopExitCode(StopSignal()));
+}
+
 // Keeps other runs off the board from here on: the lock file beside the
 // database (OUTFILE + ".LCK"). A board another run is working on ends this
 // run, naming the lock file and the other run.
@@ -71,6 +81,7 @@ void LockBoard() {
   long holder = 0;
   const int error = HostLockBoard(lock_name, kBoardLockWaitMs, &g_board_lock, &holder);
   if (error == kDosOk) return;
+  StopIfAsked();
   std::string path;
   if (HostResolvePath(lock_name, &path) != kDosOk) path = lock_name;
   TextColor(12);
@@ -143,6 +154,7 @@ void ProcessConference() {
 }  // namespace
 
 void QuiboMain(int argc, char** argv) {
+  InstallStopSignals();
   InitFileLayer();
   RegisterDriverEndSteps();
 
@@ -201,6 +213,7 @@ void QuiboMain(int argc, char** argv) {
 
   MeasureDatabase();
   if (RunConfig.StripCounts) ConfirmStrip();
+  StopIfAsked();
 
   for (size_t i = 0; i < ConferenceList.size(); ++i) {
     DriverProgress.ConferenceIndex = static_cast<int>(i);

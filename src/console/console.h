@@ -135,11 +135,17 @@ void ShowWindow(FramedWindow* window);
 void DisposeWindow(std::unique_ptr<FramedWindow>* window);
 
 // Keyboard. Keys queued by PushKey come first; then the terminal's keys.
+// Once a stop signal has come (host/stop_signal.h), every check reads ESC, so
+// the run stops where ESC would stop it; the first such reading logs one line
+// naming the signal.
 bool KeyPressed();
 // The next key's character code (ESC is 27). Waits for one in terminal mode
 // (Enter gives 13). In plain mode reads a byte from standard input; -1 at the
-// end of input. In memory mode -1 when no key is queued.
+// end of input. In memory mode -1 when no key is queued. A stop signal during
+// the wait ends it with ESC.
 int ReadKey();
+// True once a stop signal has come; the first answer logs one line naming it.
+bool ConsoleStopRequested();
 // Test seam and terminal frontend: queue a key.
 void PushKey(int key);
 

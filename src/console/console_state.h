@@ -21,6 +21,7 @@ struct ConsoleRuntime {
   int sound_hz = 0;         // tone now sounding, 0 when silent
   int bells = 0;            // BEL characters met on the text channel
   bool pending_cr = false;  // a CR written to the stream, waiting for its LF
+  int stop_logged = 0;      // the stop signal read as ESC and logged, or 0
 };
 
 ConsoleRuntime& Runtime();

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/cp437.h"
+#include "host/stop_signal.h"
 
 namespace {
 
@@ -53,38 +54,11 @@ TerminalState g_term;
 // Read by the signal handler: curses is up and the terminal must be given back.
 volatile std::sig_atomic_t g_curses_up = 0;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_old_actions[3];
-bool g_handlers_installed[3] = {false, false, false};
-
-void OnSignal(int sig) {
+// Run by the handler of a second stop signal, just before the process ends.
+void GiveBackTerminalNow() {
   if (g_curses_up) {
     g_curses_up = 0;
     endwin();
-  }
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);  // delivered with the default action when the handler returns
-}
-
-void InstallSignalHandlers() {
-  for (int i = 0; i < 3; ++i) {
-    struct sigaction old;
-    if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
-    // A signal the caller ignores (nohup) or handles itself is left alone.
-    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0) continue;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    if (sigaction(kSignals[i], &action, &g_old_actions[i]) == 0) g_handlers_installed[i] = true;
-  }
-}
-
-void RestoreSignalHandlers() {
-  for (int i = 0; i < 3; ++i) {
-    if (!g_handlers_installed[i]) continue;
-    sigaction(kSignals[i], &g_old_actions[i], nullptr);
-    g_handlers_installed[i] = false;
   }
 }
 
@@ -186,11 +160,13 @@ bool TerminalStart() {
     if (g_term.tty_in == nullptr) return false;
     in = g_term.tty_in;
   }
-  // Installed before curses starts, so curses leaves these signals to us.
-  InstallSignalHandlers();
+  // Installed before curses starts, so curses leaves these signals to us; a
+  // first one is a stop request that the run acts on as on ESC.
+  InstallStopSignals();
+  SetLastStopAction(GiveBackTerminalNow);
   g_term.screen = newterm(nullptr, stdout, in);
   if (g_term.screen == nullptr) {
-    RestoreSignalHandlers();
+    SetLastStopAction(nullptr);
     if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
     g_term.tty_in = nullptr;
     return false;
@@ -220,7 +196,7 @@ void TerminalStop() {
   g_term.screen = nullptr;
   if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
   g_term.tty_in = nullptr;
-  RestoreSignalHandlers();
+  SetLastStopAction(nullptr);
 }
 
 void TerminalPresent(bool now) {
@@ -279,7 +255,7 @@ int TerminalWaitKey() {
   ConsoleRuntime& rt = Runtime();
   TerminalPresent(true);
   wtimeout(stdscr, kWaitSliceMs);
-  while (rt.keys.empty() && g_term.active) {
+  while (rt.keys.empty() && g_term.active && StopSignal() == 0) {
     const int ch = getch();
     if (ch != ERR) QueueKey(ch);
     TerminalPresent(g_term.full_redraw);

@@ -18,6 +18,7 @@
 #include "fileio/text_file.h"
 #include "host/clock.h"
 #include "host/memory.h"
+#include "host/stop_signal.h"
 #include "run/end_run.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
@@ -63,7 +64,7 @@ namespace {
   TextColor(140);
   ConsoleMessage("Program Aborted!");
   RestoreCursor();
-  EndRun(kExitAbortInDownloadPass);
+  EndRun(AbortExitCode(kExitAbortInDownloadPass));
 }
 
 // Closes the database, marks the pass done by stamping the configuration

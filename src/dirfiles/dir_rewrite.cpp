@@ -13,6 +13,7 @@
 #include "fileio/dos_file.h"
 #include "fileio/io_error.h"
 #include "host/host_file.h"
+#include "host/stop_signal.h"
 #include "run/end_run.h"
 #include "run/exit_codes.h"
 #include "run/memory_guard.h"
@@ -48,7 +49,7 @@ bool EscPressed() {
   TextColor(140);
   ConsoleMessage("Program Aborted!");
   RestoreCursor();
-  EndRun(code);
+  EndRun(AbortExitCode(code));
 }
 
 [[noreturn]] void OpenFailed(int code, const std::string& name, int exit_code) {
@@ -228,7 +229,7 @@ bool RewriteDirFileOnce(const DirListEntry& entry, bool last_try) {
       ConsoleMessage("Program Aborted!");
       HostDelete(state->work_name);
       RestoreCursor();
-      EndRun(kExitAbortInDirFile);
+      EndRun(AbortExitCode(kExitAbortInDirFile));
     }
     UpdateElapsedTime();
     ProcessBlock(state, &block, name);

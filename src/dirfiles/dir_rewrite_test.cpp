@@ -1,6 +1,7 @@
 #include "dirfiles/dir_rewrite.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "dirfiles/dir_database.h"
 #include "dirfiles/dir_pass_fixture.h"
 #include "dirfiles/finish_dir_file.h"
+#include "host/stop_signal.h"
 #include "support/log_check.h"
 #include "support/run_end.h"
 
@@ -511,6 +513,40 @@ TEST_F(DirPassTest, OtherKeysAreDropped) {
   RewriteDirFiles();
   EXPECT_EQ(ReadFile("DIR1"), Lines({"A.ZIP 1", DefaultTag(5), "X.ZIP 1"}));
   EXPECT_FALSE(KeyPressed());
+}
+
+// A stop signal arriving while the second DIR file is begun: the first stays
+// rewritten, the second untouched, its work file deleted, and the code tells
+// the signal (128 + its number).
+TEST_F(DirPassTest, StopSignalEndsThePassAsEscDoesThere) {
+  struct Case {
+    int signal;
+    int exit_code;
+  };
+  for (const Case c : {Case{SIGTERM, 143}, Case{SIGINT, 130}, Case{SIGHUP, 129}}) {
+    SCOPED_TRACE(StopSignalName(c.signal));
+    ResetStopSignal();
+    DirectoryList.clear();
+    WriteDatabase({Record("A.ZIP", 5)});
+    WriteFile("DIR1", "A.ZIP 1\r\n");
+    WriteFile("DIR2", "A.ZIP 2\r\nX.ZIP 3\r\n");
+    ListDir("DIR1");
+    ListDir("DIR2");
+    InstallStopSignals();
+    const int signal = c.signal;
+    HostRunBefore(HostOp::kCreate, 2, [signal]() { raise(signal); });
+    const int code = CatchRunEnd(RewriteDirFiles);
+    RestoreStopSignals();
+    EXPECT_EQ(code, c.exit_code);
+    EXPECT_EQ(ReadFile("DIR1"), Lines({"A.ZIP 1", DefaultTag(5)}));
+    EXPECT_EQ(ReadFile("DIR2"), "A.ZIP 2\r\nX.ZIP 3\r\n");
+    EXPECT_FALSE(Exists("DIR2.$$$"));
+    EXPECT_TRUE(LogHas(StopSignalName(c.signal) + " received: the run stops here")) << LogText();
+    EXPECT_TRUE(LogHas("Program Ended abnormally... Error code " + std::to_string(c.exit_code) +
+                       " returned."))
+        << LogText();
+  }
+  ResetStopSignal();
 }
 
 TEST_F(DirPassTest, MissingDirFileEndsWith83AndLeavesTheEmptyWorkFile) {

@@ -11,6 +11,7 @@
 
 #include "host/clock.h"
 #include "host/host_file.h"
+#include "host/stop_signal.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ int HostLockBoard(const std::string& name, int wait_ms, BoardLock* lock, long* h
   }
   for (int waited = 0;; waited += kRetryStepMs) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-    if (errno != EWOULDBLOCK || waited >= wait_ms) {
+    // A run asked to stop waits no more.
+    if (errno != EWOULDBLOCK || waited >= wait_ms || StopSignal() != 0) {
       const int error = errno == EWOULDBLOCK ? kDosLockViolation : DosErrorFromErrno(errno);
       if (error == kDosLockViolation) *holder_pid = HolderPid(fd);
       close(fd);

@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include "host/stop_signal.h"
+
 namespace {
 
 struct FakeClock {
@@ -98,11 +100,12 @@ void HostSleepMs(int32_t ms) {
     }
     return;
   }
-  if (ms <= 0) return;
+  // A run asked to stop does not wait any more.
+  if (ms <= 0 || StopSignal() != 0) return;
   struct timespec ts;
   ts.tv_sec = ms / 1000;
   ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-  while (nanosleep(&ts, &ts) != 0) {
+  while (nanosleep(&ts, &ts) != 0 && StopSignal() == 0) {
   }
 }
 

@@ -13,10 +13,12 @@
 #include "host/host_fault.h"
 #include "host/memory.h"
 #include "host/preview_overlay.h"
+#include "host/stop_signal.h"
 #include "run/run_state.h"
 
 void ResetRunWideState() {
   HostResetFaults();
+  ResetStopSignal();
   // The passes close their files first, while the overlay that may hold
   // them still exists.
   ResetDirPass();
