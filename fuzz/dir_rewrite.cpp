@@ -7,10 +7,10 @@
 // file itself (a chosen part of them, with counts, dates and times).
 // Checks: the pass never ends the run and leaves no work file; a DIR file
 // without a matched block is untouched; a rewritten one is CR LF text whose
-// lines that are not tag lines are those of the old file, byte for byte and
-// in order, and with BAKS YES the backup holds the old file; a second pass
-// with the same database changes nothing (when the tag line starts with a
-// blank and holds a letter, so that a later pass can know it).
+// lines that are not tag lines are those of the old file (as the pass splits
+// it into lines: past Ctrl-Z marks, at lone CRs), byte for byte and in order, and with BAKS YES the
+// backup holds the old file; a second pass with the same database changes nothing (when the tag
+// line starts with a blank and holds a letter, so that a later pass can know it).
 #include "dirfiles/dir_rewrite.h"
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "dirfiles/tag.h"
 #include "fuzz_support.h"
 #include "run/run_state.h"
+#include "support/dir_lines_model.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::string Digits(uint64_t value, int count) {
 // the hash and the flag bits, with a count, a date and a time of digits.
 std::vector<DownloadRecord> MakeRecords(const std::string& dir_file, unsigned choice) {
   std::vector<std::string> names;
-  for (const std::string& line : ModelTextLines(dir_file)) {
+  for (const std::string& line : DirTextLines(dir_file)) {
     if (line.empty() || line[0] == ' ') continue;
     const std::string name = BlockFileName(line);
     if (FuzzHash(name, choice) % 4 != 0) names.push_back(name);
@@ -182,10 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(first == before, "a DIR file without a matched block was changed");
     FuzzCheck(!ScratchFileExists(kBackupName), "backup made of an untouched DIR file");
   } else {
-    const std::vector<std::string> lines = ModelTextLines(first);
+    const std::vector<std::string> lines = DirTextLines(first);
     FuzzCheck(first == CrLfText(lines), "the rewritten DIR file is not CR LF text");
     const bool blank_first = tags_known_again;
-    FuzzCheck(WithoutTagLines(ModelTextLines(before), matchers, tags, blank_first) ==
+    FuzzCheck(WithoutTagLines(DirTextLines(before), matchers, tags, blank_first) ==
                   WithoutTagLines(lines, matchers, tags, blank_first),
               "lines other than tag lines changed, moved, were lost or were added");
     if (RunConfig.Backups == "YES") {

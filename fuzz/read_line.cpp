@@ -1,5 +1,6 @@
 // Feeds the input as a text file (TEXT.TXT) to the line readers through the
-// shared text driver: ReadLineWhole, ReadLineCapped and ReadLineFast with
+// shared text driver: ReadLineWhole, ReadLineCapped, ReadLineFast and
+// ReadDirLine (checked against the DIR-line model of the test support) with
 // line sizes and read buffer sizes (1 byte up to 64 KiB) chosen by the
 // input's hash, once as the program reads (stopping at TextEof or a false
 // answer) and once calling on past the end marks until the data is used up.
@@ -15,6 +16,7 @@
 
 #include "fileio/text_file.h"
 #include "fuzz_support.h"
+#include "support/dir_lines_model.h"
 
 namespace {
 
@@ -101,6 +103,28 @@ std::vector<std::string> RunPass(std::string_view input, const Pass& pass) {
   return lines;
 }
 
+// Reads the file through with ReadDirLine; answers the lines read.
+std::vector<std::string> RunDirPass(int32_t buffer_size, size_t input_size) {
+  TextFileRecord file;
+  AssignShared(&file, kTextName);
+  TextSetBuffer(&file, g_buffer, buffer_size);
+  TextReset(&file);
+  FuzzCheck(TextResult(&file) == 0, "the text file did not open");
+  std::vector<std::string> lines;
+  std::string line;
+  // Each line but the empty ones owed for lone CRs consumes a byte.
+  for (size_t calls = 0; calls <= 2 * input_size + 1; ++calls) {
+    if (!ReadDirLine(&file, &line)) {
+      FuzzCheck(line == std::string(1, kCtrlZ), "the end of a DIR file is not the Ctrl-Z line");
+      break;
+    }
+    lines.push_back(line);
+  }
+  TextClose(&file);
+  FuzzCheck(TextResult(&file) == 0, "closing the text file failed");
+  return lines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -130,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunPass(input, Pass{Reader::kCapped, capped, buffer, past});
   RunPass(input, Pass{Reader::kFast, fast, buffer, past});
   RunPass(input, Pass{Reader::kFast, 81, buffer, !past});
+  FuzzCheck(RunDirPass(buffer, input.size()) == DirTextLines(std::string(input)),
+            "the DIR lines differ from the model's");
   FuzzCheck(!scope.HandleLeftOpen(), "a file was left open");
   return 0;
 }

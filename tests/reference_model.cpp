@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/dir_lines_model.h"
+
 const char kModelVersionText[] = "QUIBO Ver " QUIBO_VERSION_STRING "\xE1";
 const char kBulletinClosingPrefix[] = "@X0F\xFE QUIBO Ver " QUIBO_VERSION_STRING "\xE1";
 const char kBulletinClosingSuffix[] = "@X07\r\n";
@@ -102,51 +104,6 @@ std::vector<std::string> TextLines(const std::string& bytes, size_t limit) {
     }
   }
   if (started) lines.push_back(line);
-  return lines;
-}
-
-// Lines of a DIR file as the directory file pass reads them: CR LF, LF and a
-// lone CR end lines (CRs right before an LF are part of its end); a Ctrl-Z is
-// never the end of the file: after text it ends the line (and swallows a line
-// end right after it), elsewhere it is dropped.
-std::vector<std::string> DirTextLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool text = false;
-  bool after_mark = false;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const char c = bytes[i];
-    if (c == kCtrlZ) {
-      ++i;
-      if (text) {
-        lines.push_back(line);
-        line.clear();
-        text = false;
-        after_mark = true;
-      }
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      size_t j = i;
-      while (j < bytes.size() && bytes[j] == '\r') ++j;
-      i = (j < bytes.size() && bytes[j] == '\n') ? j + 1 : i + 1;
-      if (!text && after_mark) {
-        after_mark = false;
-        continue;
-      }
-      lines.push_back(line);
-      line.clear();
-      text = false;
-      after_mark = false;
-      continue;
-    }
-    line += c;
-    text = true;
-    after_mark = false;
-    ++i;
-  }
-  if (text) lines.push_back(line);
   return lines;
 }
 
