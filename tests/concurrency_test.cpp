@@ -264,7 +264,10 @@ TEST_P(ConcurrencyTest, OtherNodesAppendAndReadWhileTheRunWorks) {
   // Every DIR file is the model's new text (or its old one where the model
   // leaves it); every read found it whole, old or new.
   ModelDirResult expected_dirs;
-  ASSERT_TRUE(ModelDirPass(model, expected_records, false, &expected_dirs, &error)) << error;
+  std::map<std::string, std::string> dir_bytes;
+  for (const DirFileSnapshot& file : reader.files) dir_bytes[file.path] = file.bytes;
+  ASSERT_TRUE(ModelDirPass(model, expected_records, false, &expected_dirs, &error, &dir_bytes))
+      << error;
   ExpectDirFiles(reader.files, expected_dirs);
   EXPECT_GT(reader.rounds, 0);
   EXPECT_TRUE(reader.missing.empty()) << "a reader found no DIR file: " << reader.missing[0];

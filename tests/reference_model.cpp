@@ -643,7 +643,8 @@ bool ModelIsTagLine(const std::string& line, const std::string& tag) {
 }
 
 bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& records, bool clearing,
-                  ModelDirResult* result, std::string* error) {
+                  ModelDirResult* result, std::string* error,
+                  const std::map<std::string, std::string>* dir_bytes) {
   *result = ModelDirResult();
   std::map<std::string, const ModelRecord*> by_name;
   for (const ModelRecord& r : records) by_name[Trim(r.name)] = &r;
@@ -655,6 +656,8 @@ bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& recor
       auto earlier = result->rewritten.find(host);
       if (earlier != result->rewritten.end()) {
         bytes = earlier->second;
+      } else if (dir_bytes != nullptr && dir_bytes->count(host) != 0) {
+        bytes = dir_bytes->at(host);
       } else if (!ReadBytes(host, &bytes)) {
         *error = "cannot read DIR file " + dir_file;
         return false;
@@ -700,7 +703,9 @@ bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& recor
         for (const std::string& line : block) out += line + "\r\n";
       }
       ++result->files_read;
-      if (updated > 0) {
+      // A rewrite that would change no byte leaves the file (and its date
+      // and backup) as it is.
+      if (updated > 0 && out != bytes) {
         ++result->files_rewritten;
         result->rewritten[host] = out;
         result->untouched.erase(host);

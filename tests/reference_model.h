@@ -157,5 +157,8 @@ struct ModelDirResult {
 // Runs the DIR-file pass over every DIR file of the board's conferences.
 // `records` is the database the pass reads; `clearing` strips tags instead of
 // placing them.
+// `dir_bytes`, when given, holds the DIR files' bytes by host path, for a
+// test that runs the model after the run has changed them on the disk.
 bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& records, bool clearing,
-                  ModelDirResult* result, std::string* error);
+                  ModelDirResult* result, std::string* error,
+                  const std::map<std::string, std::string>* dir_bytes = nullptr);

@@ -83,7 +83,11 @@ TEST_F(DirRunTest, TaggingRunRewritesDirFilesAsTheModelDoes) {
       const std::vector<DirFileSnapshot> before = DirStates(board, model);
       ModelDirResult expected;
       ASSERT_TRUE(ModelDirPass(model, records, false, &expected, &error)) << error;
-      ASSERT_FALSE(expected.rewritten.empty());
+      // The second run finds its own tags: a DIR file that would not change
+      // keeps its bytes, date and backup (ExpectDirFiles, below).
+      if (std::string(pass) == "first run") {
+        ASSERT_FALSE(expected.rewritten.empty());
+      }
       ASSERT_EQ(expected.untouched.count(board.Host(model.conferences[0].dir_files.end()[-2])), 1u)
           << "the extra DIR file must be read and left alone";
       const std::string caller_before = ReadFileBytes(caller_path);
@@ -187,7 +191,8 @@ TEST_F(DirRunTest, ClearAnswersDecideWhatIsStripped) {
     std::string error;
     if (!c.keeps_dir) {
       ASSERT_TRUE(ModelDirPass(model, records, c.strips, &expected, &error)) << error;
-      ASSERT_FALSE(expected.rewritten.empty());
+      // Without stripping the tags are written as they are: nothing changes.
+      ASSERT_EQ(expected.rewritten.empty(), !c.strips);
     }
 
     // The same day: no download pass, the DIR files are worked on the database.

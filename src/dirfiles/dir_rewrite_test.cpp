@@ -159,9 +159,11 @@ TEST_F(DirPassTest, PassTalliesTheRunSummary) {
   ListDir("DIR2");
   DirectoryList.push_back(DirListEntry{root_ + "/./DIR1", "The same files again"});
   RewriteDirFiles();
-  EXPECT_EQ(RunTally.DirFilesRewritten, 2);  // DIR1 twice
-  EXPECT_EQ(RunTally.DirFilesKept, 1);
-  EXPECT_EQ(RunTally.DirFilesBackedUp, 2);
+  // DIR1 is rewritten once; read again, its tags are there already and no
+  // byte would change, so it is kept with DIR2.
+  EXPECT_EQ(RunTally.DirFilesRewritten, 1);
+  EXPECT_EQ(RunTally.DirFilesKept, 2);
+  EXPECT_EQ(RunTally.DirFilesBackedUp, 1);
   EXPECT_EQ(RunTally.DirFilesFailed, 0);
   EXPECT_EQ(RunTally.ListedNameTally.in_several, 1);  // X.ZIP
   const RunSummaryFigures f = GatherRunSummary();

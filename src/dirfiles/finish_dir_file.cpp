@@ -96,6 +96,13 @@ bool UnchangedSinceRead(const DirFileState& state) {
   return HostStampAt(state.replace_path, &now) == kDosOk && now == state.read_stamp;
 }
 
+// True when the work file holds exactly the bytes of the file it would
+// replace.
+bool SameBytesAsBefore(const DirFileState& state) {
+  bool same = false;
+  return HostSameContents(state.work_name, state.replace_path, &same) == kDosOk && same;
+}
+
 }  // namespace
 
 void KeepDirFileAsItWas(const std::string& dir_path, std::string_view reason) {
@@ -143,6 +150,13 @@ bool FinishDirFile(bool last_try) {
         ConsoleLog(state->dir_path + ": changed by another program while it was read, read again");
         read_again = true;
       }
+    } else if (SameBytesAsBefore(*state)) {
+      // Tagged as it already was (a second run on one day): the file keeps
+      // its date, and its backup the listing before the first run.
+      DeleteWorkFile(state);
+      ++RunTally.DirFilesKept;
+      ConsoleLog(state->dir_path + ": " + EntriesText(DirPass.FileEntriesUpdated) +
+                 ", no byte changed, kept");
     } else {
       ReplaceDirFile(state);
     }

@@ -26,7 +26,9 @@
 //    leaves both files and stops with the run-time error 5. A backup or a
 //    rename that fails (an immutable file, a backup name taken by a folder, a
 //    folder that may not be written) keeps the DIR file as a failed write
-//    does, with a line naming it and the reason.
+//    does, with a line naming it and the reason. A work file that holds the
+//    very bytes of the file it would replace is deleted instead: the DIR
+//    file keeps its date and no backup is made (counted as kept).
 // Each DIR file adds to RunTally's count of DIR files kept (and failed),
 // rewritten, and backed up, for the run summary.
 // Returns with both files closed, FileEntriesUpdated 0 and the line buffer

@@ -82,6 +82,33 @@ TEST_F(FinishTest, SecondBackupHoldsTheFirstRunsResult) {
   EXPECT_EQ(ReadFile("DIR1.BAK"), kNew);
 }
 
+// A second run on the same day tags every listing as it already is: the DIR
+// file keeps its date and the backup keeps the listing before the first run.
+TEST_F(FinishTest, RewriteThatChangesNoByteLeavesTheFileAndItsBackup) {
+  RunConfig.Backups = "YES";
+  Board();
+  RewriteDirFiles();
+  ASSERT_EQ(ReadFile("DIR1"), kNew);
+  ASSERT_EQ(ReadFile("DIR1.BAK"), kOld);
+  SetOldTime("DIR1");
+  const time_t first_date = ModTime("DIR1");
+  const int64_t kept_before = RunTally.DirFilesKept;
+  const int64_t rewritten_before = RunTally.DirFilesRewritten;
+
+  ResetDirPass();
+  DirPass = DirPassCounters{};
+  RewriteDirFiles();
+  EXPECT_EQ(ReadFile("DIR1"), kNew);
+  EXPECT_EQ(ModTime("DIR1"), first_date);
+  EXPECT_EQ(ReadFile("DIR1.BAK"), kOld);
+  EXPECT_FALSE(Exists("DIR1.$$$"));
+  EXPECT_FALSE(AnyDirFileKept());
+  EXPECT_EQ(DirPass.TotalEntriesUpdated, 1);
+  EXPECT_EQ(RunTally.DirFilesKept, kept_before + 1);
+  EXPECT_EQ(RunTally.DirFilesRewritten, rewritten_before);
+  EXPECT_TRUE(LogHas(Path("DIR1") + ": 1 entry updated, no byte changed, kept")) << LogText();
+}
+
 TEST_F(FinishTest, NothingTaggedDeletesTheWorkFile) {
   WriteDatabase({Record("B.ZIP", 6)});
   WriteFile("DIR1", kOld);

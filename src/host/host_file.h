@@ -214,6 +214,11 @@ int HostReplaceWork(const std::string& from, const std::string& to, const HostFi
 // any further links), so that the link stays a link. A link that leads
 // nowhere gives kDosFileNotFound. Counts no call on the fault seam.
 int HostLinkTarget(const std::string& name, std::string* target);
+// True in *same when the files `a` and `b` hold the same bytes (symbolic
+// links followed). A file that cannot be read answers its DOS error and
+// *same false. Under the preview overlay the files are compared as the run
+// has left them. Counts no call on the fault seam.
+int HostSameContents(const std::string& a, const std::string& b, bool* same);
 // Makes `to` a hard link to `from`, or a complete synced copy when linking is
 // not possible; `to` must not exist (kDosAccessDenied when it does).
 int HostLinkOrCopy(const std::string& from, const std::string& to);
