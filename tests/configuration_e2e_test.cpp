@@ -42,17 +42,31 @@ TEST(ConfigurationEndToEnd, MissingFileEndsWith90) {
       << r.output;
 }
 
-TEST(ConfigurationEndToEnd, UnreadableFileEndsWithItsErrorCode) {
+// A configuration named on a DOS drive that has no folder: the remedy, not
+// "Can't find file".
+TEST(ConfigurationEndToEnd, UnmappedDriveSaysHowToMapIt) {
+  ProcessResult r = RunProcess({QuiboBinary(), "Q:\\PCB\\QUIBO.CFG"});
+  EXPECT_EQ(r.exit_code, 90);
+  EXPECT_NE(r.output.find("drive Q: is not mapped: set QUIBO_DRIVE_Q to the folder of drive Q:\n"
+                          "Program Ended abnormally... Error code 90 returned.\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("Can't find file"), std::string::npos) << r.output;
+}
+
+TEST(ConfigurationEndToEnd, FolderAsTheFileFailsAtOnceWithItsErrorCode) {
   const std::string dir = MakeTempDir();
   // A folder exists under the name but cannot be opened as a file (even by
-  // root): the file layer reports the refused open, then the run ends with
-  // the open's result code, 65535, shown as "UNKNOWN ERROR: -1".
+  // root): the file layer says so once, without waiting to try again (the
+  // default five tries took 15 s), and the run ends with the open's DOS
+  // error, access denied, as the closing line says too.
   mkdir((dir + "/Q.CFG").c_str(), 0755);
-  ProcessResult r = RunProcess({QuiboBinary(), dir + "/Q.CFG"}, {"RETRY_COUNT=1"});
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_NE(r.output.find(" DOS error [ACCESS DENIED] on file [" + dir +
-                          "/Q.CFG] during [OPEN]\nUNKNOWN ERROR: -1 " + dir +
-                          "/Q.CFG\nProgram Ended abnormally... Error code 65535 returned.\n"),
+  ProcessResult r = RunProcessWithin({QuiboBinary(), dir + "/Q.CFG"}, {}, 10);
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_NE(r.output.find(" DOS error [IS A FOLDER] on file [" + dir +
+                          "/Q.CFG] during [OPEN]\nDOS ERROR: File access denied " + dir +
+                          "/Q.CFG\nProgram Ended abnormally... Error code 5 returned.\n"),
             std::string::npos)
       << r.output;
   EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);

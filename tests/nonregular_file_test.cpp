@@ -42,11 +42,11 @@ std::vector<SpecialCase> SpecialCases() {
       {"C:\\PCB\\MAIN\\DIR.LST", Special::kFifo, 5},
       {"C:\\PCB\\CNAMES.@@@", Special::kFifo, 92},
       {"C:\\PCB\\PCBOARD.DAT", Special::kFifo, 5},
-      // The configuration file: its open's result code, 65535.
-      {"C:\\PCB\\QUIBO.CFG", Special::kFifo, 255},
+      // The configuration file: its open's DOS error, access denied.
+      {"C:\\PCB\\QUIBO.CFG", Special::kFifo, 5},
       {"C:\\PCB\\QUIBO.DB", Special::kFifo, 5},
       // The caller log is appended to: a FIFO is not taken for a missing file.
-      {"C:\\PCB\\MAIN\\CALLER", Special::kFifo, 255},
+      {"C:\\PCB\\MAIN\\CALLER", Special::kFifo, 5},
       // A preview reads the board through its own overlay.
       {"C:\\PCB\\MAIN\\DIR1", Special::kFifo, 83, {"/PREVIEW"}},
   };

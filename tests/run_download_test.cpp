@@ -3,6 +3,7 @@
 // with the reference model, the once-a-day rule, update mode, both path styles,
 // the ways a run ends, and a large log whose names arrive sorted.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -247,6 +248,33 @@ TEST_F(DownloadRunTest, BothPathStylesWriteTheSameDatabaseAndBulletin) {
   EXPECT_TRUE(SameBytes("bulletin of the two styles", linux_blt, dos_blt));
 }
 
+// Cuts the text file at `path` after its first `count` lines.
+void KeepLines(const std::string& path, int count) {
+  const std::string bytes = ReadFileBytes(path);
+  size_t end = 0;
+  for (int i = 0; i < count && end != std::string::npos; ++i) {
+    end = bytes.find('\n', end);
+    if (end != std::string::npos) ++end;
+  }
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_TRUE(WriteFileBytes(path, bytes.substr(0, end)));
+}
+
+// Replaces line `number` (from 1) of the CR LF text file at `path`.
+void SetLine(const std::string& path, int number, const std::string& text) {
+  std::string bytes = ReadFileBytes(path);
+  size_t start = 0;
+  for (int i = 1; i < number; ++i) {
+    start = bytes.find('\n', start);
+    ASSERT_NE(start, std::string::npos);
+    ++start;
+  }
+  const size_t end = bytes.find("\r\n", start);
+  ASSERT_NE(end, std::string::npos);
+  bytes.replace(start, end - start, text);
+  ASSERT_TRUE(WriteFileBytes(path, bytes));
+}
+
 struct EndCase {
   const char* name;
   std::function<void(const TestBoard&, const ModelBoard&)> change;
@@ -264,13 +292,47 @@ TEST_F(DownloadRunTest, RunsEndWithTheirExitCodesAndMessages) {
        },
        88,
        [&](const ModelBoard& m) {
-         return "Cant open the file " + m.download_log_path + "\n" + abnormal + "88 returned.\n";
+         return "Cant open the file " + m.download_log_path + ": missing\n" + abnormal +
+                "88 returned.\n";
+       }},
+      {"download log a folder",
+       [](const TestBoard& b, const ModelBoard& m) {
+         ASSERT_EQ(unlink(b.Host(m.download_log_path).c_str()), 0);
+         ASSERT_EQ(mkdir(b.Host(m.download_log_path).c_str(), 0755), 0);
+       },
+       88,
+       [&](const ModelBoard& m) {
+         return " DOS error [IS A FOLDER] on file [" + m.download_log_path +
+                "] during [OPEN]\nCant open the file " + m.download_log_path +
+                ": a folder, not a file\n" + abnormal + "88 returned.\n";
        }},
       {"database file missing",
        [](const TestBoard& b, const ModelBoard& m) {
          ASSERT_EQ(unlink(b.Host(m.config.outfile).c_str()), 0);
        },
-       2, [](const ModelBoard&) { return std::string("Runtime error   2 at location "); }},
+       2,
+       [&](const ModelBoard& m) {
+         return "The database file " + m.config.outfile +
+                " does not exist: create it as an empty file (touch " + m.config.outfile + ")\n" +
+                abnormal + "2 returned.\n";
+       }},
+      {"PCBOARD.DAT too short for the caller log's line",
+       [](const TestBoard& b, const ModelBoard& m) {
+         ASSERT_TRUE(m.config.caller_log);
+         KeepLines(b.Host(m.config.pcb), 29);
+       },
+       92,
+       [&](const ModelBoard& m) {
+         return m.config.pcb +
+                ": line 30 (the caller log's path) is missing: the file ends before it\n" +
+                abnormal + "92 returned.\n";
+       }},
+      {"PCBOARD.DAT without the download log's line",
+       [](const TestBoard& b, const ModelBoard& m) { SetLine(b.Host(m.config.pcb), 46, "  "); }, 92,
+       [&](const ModelBoard& m) {
+         return m.config.pcb + ": line 46 (the download log's path) is empty\n" + abnormal +
+                "92 returned.\n";
+       }},
       {"unknown keyword",
        [](const TestBoard& b, const ModelBoard&) { SetConfigLine(b, "BOGUS", "BOGUS value"); }, 99,
        [&](const ModelBoard&) {

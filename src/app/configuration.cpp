@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "counting/disk_files.h"
 #include "fileio/dos_file.h"
+#include "fileio/file_names.h"
 #include "fileio/io_error.h"
 #include "fileio/text_file.h"
 #include "host/host_file.h"
@@ -161,7 +162,8 @@ void ReadConfiguration() {
   if (!DosFileExists(path) && !HostIsSpecialFile(path)) {
     TextColor(140);
     ConsoleWrite("\a");
-    ConsoleMessage("Can't find file " + path);
+    const std::string hint = DriveHint(path);
+    ConsoleMessage(hint.empty() ? "Can't find file " + FileAndPath(path) : hint);
     RestoreCursor();
     EndRun(kExitConfigMissing);
   }

@@ -25,6 +25,7 @@
 #include "dirfiles/finish_dir_file.h"
 #include "dirfiles/tag.h"
 #include "fileio/dos_file.h"
+#include "fileio/file_names.h"
 #include "fileio/io_error.h"
 #include "fileio/record_file.h"
 #include "host/board_lock.h"
@@ -116,8 +117,20 @@ void TakeOverScreen() {
 
 // Opens the database file to learn its size in records: the number of
 // records the directory file pass may still find. The file must exist (a
-// missing one is the run-time error of its DOS error); it may be empty.
+// missing one ends the run with exit code 2 and a line saying to create it;
+// one that cannot be opened is the run-time error of its DOS error); it may
+// be empty.
 void MeasureDatabase() {
+  // The usual first-run mistake gets its remedy rather than an error box.
+  if (FileProblem(RunConfig.OutFile) == "missing") {
+    std::string path;
+    if (HostResolvePath(RunConfig.OutFile, &path) != kDosOk) path = RunConfig.OutFile;
+    TextColor(140);
+    ConsoleMessage("The database file " + FileAndPath(RunConfig.OutFile) +
+                   " does not exist: create it as an empty file (touch " + path + ")");
+    RestoreCursor();
+    EndRun(kDosFileNotFound);
+  }
   RecordFile database;
   RecordFileOpen(&database, RunConfig.OutFile, kDownloadRecordSize);
   const int64_t records = RecordFileSize(&database);

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "bbs/board_layout.h"
 #include "console/console.h"
+#include "fileio/file_names.h"
 #include "fileio/runtime_error.h"
 #include "fileio/text_file.h"
 #include "run/end_run.h"
@@ -29,6 +30,18 @@ constexpr int kBoardLineSize = 256;
 
 }  // namespace
 
+void RequireBoardLine(int number, const std::string& value, std::string_view what) {
+  const bool missing = value == std::string(1, kCtrlZ);
+  if (!missing && !TrimTrailing(value).empty()) return;
+  TextColor(140);
+  ConsoleWrite("\a");
+  ConsoleMessage(FileAndPath(RunConfig.BbsConfigPath) + ": line " + std::to_string(number) + " (" +
+                 std::string(what) + ") is " +
+                 (missing ? "missing: the file ends before it" : "empty"));
+  RestoreCursor();
+  EndRun(kExitBoardLayout);
+}
+
 void ReadBoardConfiguration() {
   const std::string& path = RunConfig.BbsConfigPath;
   if (TrimTrailing(path).empty()) StopWithoutBoardFile();
@@ -37,7 +50,7 @@ void ReadBoardConfiguration() {
   AssignStandard(&file, path);
   TextReset(&file);
   const int code = TextResult(&file);
-  if (code != 0) RunTimeError(code);
+  if (code != 0) RunTimeError(code, path);
 
   // Reading the lines in one pass gives what reading the file again from its
   // start for each wanted line gives: the same lines, numbered the same way,

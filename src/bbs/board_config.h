@@ -3,6 +3,9 @@
 // the board's name.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // Line numbers (from 1) of the values read and the widths they are cut to.
 constexpr int kCallerLogLine = 30;       // RunConfig.CallerLogPath, 40 characters
 constexpr int kConferenceFileLine = 31;  // RunConfig.ConferenceFileBase, 65 characters
@@ -20,3 +23,9 @@ constexpr int kBoardNameLine = 94;       // RunConfig.BoardName, 80 characters
 //  - when the file cannot be opened: the run-time error box with the DOS
 //    error number as the exit code.
 void ReadBoardConfiguration();
+
+// Stops the run when `value`, read from line `number` of the board's main
+// configuration file, is missing (past the end of the file) or blank, with
+// one line naming the file, the line and `what` it should hold (for example
+// "the caller log's path"), and exit code 92 (kExitBoardLayout).
+void RequireBoardLine(int number, const std::string& value, std::string_view what);

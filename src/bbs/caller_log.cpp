@@ -4,7 +4,9 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "bbs/board_config.h"
 #include "console/console.h"
+#include "fileio/file_names.h"
 #include "fileio/io_error.h"
 #include "fileio/runtime_error.h"
 #include "fileio/text_file.h"
@@ -65,6 +67,7 @@ void StartCallerLog() {
   const std::string date = DateText(now);
   StartTimeText = TimeText(now);
   if (!RunConfig.CallerLog) return;
+  RequireBoardLine(kCallerLogLine, RunConfig.CallerLogPath, "the caller log's path");
   RegisterEndStep(EndStepKind::kFinishLogs, FinishCallerLogAtEnd);
 
   TextFileRecord& file = CallerLogFile();
@@ -72,7 +75,8 @@ void StartCallerLog() {
   TextAppend(&file);
   const int code = TextResult(&file);
   if (code != 0) {
-    ConsoleMessage(IoErrorText(static_cast<int16_t>(code)) + " " + RunConfig.CallerLogPath);
+    ConsoleMessage(IoErrorText(static_cast<int16_t>(code)) + " " +
+                   FileAndPath(RunConfig.CallerLogPath));
     RestoreCursor();
     EndRun(code);
   }
@@ -87,9 +91,9 @@ void WriteCallerLogLine(std::string_view text) {
   // The shared driver reports a failed write on the console and goes on; the
   // record remembers it. A caller-log line that did not reach the disk stops
   // the run as the run time stops on any failed text-file write.
-  if (file.write_failed) RunTimeError(kDiskWriteError);
+  if (file.write_failed) RunTimeError(kDiskWriteError, RunConfig.CallerLogPath);
   const int code = TextResult(&file);
-  if (code != 0) RunTimeError(code);
+  if (code != 0) RunTimeError(code, RunConfig.CallerLogPath);
 }
 
 void FinishCallerLog(uint16_t total_entries_updated) {
@@ -102,9 +106,9 @@ void FinishCallerLog(uint16_t total_entries_updated) {
   WriteCallerLogLine(std::string(kCallerLogWidth, '*'));
   TextFileRecord& file = CallerLogFile();
   TextClose(&file);
-  if (file.write_failed) RunTimeError(kDiskWriteError);
+  if (file.write_failed) RunTimeError(kDiskWriteError, RunConfig.CallerLogPath);
   const int code = TextResult(&file);
-  if (code != 0) RunTimeError(code);
+  if (code != 0) RunTimeError(code, RunConfig.CallerLogPath);
 }
 
 void ResetCallerLog() {

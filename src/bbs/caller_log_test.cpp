@@ -152,9 +152,9 @@ TEST_F(CallerLogTest, ClosingLines) {
 
 TEST_F(CallerLogTest, FailedOpenShowsTheErrorAndEndsTheRun) {
   RunConfig.CallerLogPath = Path("NOFOLDER/CALLER1");
-  // The DOS layer has reported the failed create itself, so the code is 65535.
-  EXPECT_EQ(CatchRunEnd(StartCallerLog), 255);
-  EXPECT_TRUE(LogMentions("UNKNOWN ERROR: -1 " + Path("NOFOLDER/CALLER1"))) << LogText();
+  // The DOS layer has reported the failed create; the code is its DOS error.
+  EXPECT_EQ(CatchRunEnd(StartCallerLog), 3);
+  EXPECT_TRUE(LogMentions("Path not found " + Path("NOFOLDER/CALLER1"))) << LogText();
   EXPECT_FALSE(CallerLogOpen());
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/numbers.h"
+#include "bbs/board_config.h"
 #include "console/console.h"
 #include "fileio/dos_file.h"
 #include "run/end_run.h"
@@ -65,6 +66,7 @@ void ReadConferenceRecord(uint16_t number, ConferenceFields* fields) {
   unsigned char record[kConferenceRecordBytes];
   std::memset(record, 0, sizeof record);
 
+  RequireBoardLine(kConferenceFileLine, RunConfig.ConferenceFileBase, "the conference file's path");
   const std::string path = ConferenceFilePath();
   const int handle = DosOpen(path, 0);
   if (DosOpenRefusedSpecial()) StopUnreadable(path, "is not a regular file");

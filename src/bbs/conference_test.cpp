@@ -182,8 +182,7 @@ TEST_F(ConferenceTest, MissingFileReportsBadHandleThreeTimes) {
       " DOS error [6] on file [" + name + "] during [READ]",
   };
   EXPECT_EQ(ConsoleLogLines(), want);
-  EXPECT_EQ(HostFakeSleepCalls(), 3);
-  EXPECT_EQ(HostFakeSleptMs(), 9000);
+  EXPECT_EQ(HostFakeSleepCalls(), 0);  // a bad handle is no reason to wait
   EXPECT_EQ(fields.ConferenceName, "");
   EXPECT_EQ(fields.UploadDirFile, "");
   EXPECT_EQ(fields.DirListPath, "");

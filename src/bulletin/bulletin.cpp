@@ -29,10 +29,10 @@ constexpr std::string_view kHeading =
 // Stops the program when the bulletin's work file could not be created. The
 // DOS layer has usually shown the failure already; the box then names the DOS
 // error it met.
-void StopOnCreateFailure(int code) {
+void StopOnCreateFailure(int code, const std::string& work_name) {
   if (code == 0) return;
   if (code == kAlreadyReported && DosLastError() != 0) code = DosLastError();
-  RunTimeError(code);
+  RunTimeError(code, work_name);
 }
 
 // Shows on the screen that a cell has been written.
@@ -62,7 +62,7 @@ int WriteBulletinFile(const std::string& work_name, HostFileId* id) {
   TextFileRecord file;
   AssignShared(&file, work_name);
   TextRewriteWork(&file);
-  StopOnCreateFailure(TextResult(&file));
+  StopOnCreateFailure(TextResult(&file), work_name);
   *id = file.work_id;
   g_work_name = work_name;
   RegisterEndStep(EndStepKind::kDiscardWork, DiscardBulletinWork);
@@ -79,7 +79,10 @@ int WriteBulletinFile(const std::string& work_name, HostFileId* id) {
   TextClose(&file);
   const int result = TextResult(&file);
   if (file.write_failed || sync_error != 0 || result != 0) {
-    RunTimeError(file.write_failed ? kDiskWriteError : sync_error != 0 ? sync_error : result);
+    RunTimeError(file.write_failed ? kDiskWriteError
+                 : sync_error != 0 ? sync_error
+                                   : result,
+                 work_name);
   }
   return cell_number - 1;
 }
@@ -150,7 +153,7 @@ void WriteHotFilesBulletin() {
     const int listed = WriteBulletinFile(work_name, &work_id);
     if (is_new) HostTakeFolderOwner(work_name);
     const int error = HostReplaceWork(work_name, path, work_id);
-    if (error != 0) RunTimeError(error);
+    if (error != 0) RunTimeError(error, path);
     g_work_name.clear();
     ConsoleLog("Bulletin written: " + path + ", " + std::to_string(listed) + " files listed");
   }

@@ -38,13 +38,13 @@ void DiscardDatabaseWorkAtEnd(int /*code*/) {
 void FlushPending() {
   if (DatabaseWork.pending.empty()) return;
   const int seek_error = RecordFileTrySeek(&DatabaseWork.file, DatabaseWork.pending_first);
-  if (seek_error != 0) RunTimeError(seek_error);
+  if (seek_error != 0) RunTimeError(seek_error, DatabaseWork.file.name);
   const int32_t count = static_cast<int32_t>(DatabaseWork.pending.size());
   int32_t written = 0;
   const int error =
       HostWrite(DatabaseWork.file.handle, DatabaseWork.pending.data(), count, &written);
-  if (error != 0) RunTimeError(error);
-  if (written != count) RunTimeError(kRecordWriteError);
+  if (error != 0) RunTimeError(error, DatabaseWork.file.name);
+  if (written != count) RunTimeError(kRecordWriteError, DatabaseWork.file.name);
   DatabaseWork.pending.clear();
   DatabaseWork.pending_first = DatabaseWork.next_record;
 }
@@ -77,7 +77,7 @@ void CreateDatabase() {
     // A link, a folder or anything but a file at the work file's name is
     // never written through.
     ConsoleMessage("Cannot create the database's work file " + WorkName());
-    RunTimeError(create_error);
+    RunTimeError(create_error, WorkName());
   }
   DatabaseWork.open = true;
   DatabaseWork.work_pending = true;
@@ -116,14 +116,14 @@ void CloseDatabase(const LocalDateTime& stamp) {
   if (!DatabaseWork.open) return;
   FlushPending();
   const int sync_error = HostSync(DatabaseWork.file.handle);
-  if (sync_error != 0) RunTimeError(sync_error);
+  if (sync_error != 0) RunTimeError(sync_error, WorkName());
   const int close_error = RecordFileTryClose(&DatabaseWork.file);
   DatabaseWork.open = false;
-  if (close_error != 0) RunTimeError(close_error);
+  if (close_error != 0) RunTimeError(close_error, WorkName());
   SetFileStamp(WorkName(), stamp.month, stamp.day, stamp.year, stamp.hour, stamp.minute,
                stamp.second);
   const int ready_error = HostReplaceWork(WorkName(), DatabaseReadyName(), DatabaseWork.work_id);
-  if (ready_error != 0) RunTimeError(ready_error);
+  if (ready_error != 0) RunTimeError(ready_error, DatabaseReadyName());
   DatabaseWork.work_pending = false;
 }
 
@@ -132,7 +132,7 @@ void InstallDatabase() {
   DatabaseWork.ready_pending = true;
   const int replace_error =
       HostReplaceWork(DatabaseReadyName(), RunConfig.OutFile, DatabaseWork.work_id);
-  if (replace_error != 0) RunTimeError(replace_error);
+  if (replace_error != 0) RunTimeError(replace_error, RunConfig.OutFile);
   DatabaseWork.ready_pending = false;
 }
 

@@ -8,12 +8,14 @@
 #include "base/day_time.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "bbs/board_config.h"
 #include "bbs/caller_log.h"
 #include "console/console.h"
 #include "counting/count_store.h"
 #include "counting/database.h"
 #include "counting/download_status.h"
 #include "fileio/dos_file.h"
+#include "fileio/file_names.h"
 #include "fileio/io_error.h"
 #include "fileio/text_file.h"
 #include "host/clock.h"
@@ -77,14 +79,22 @@ void FinishDatabase() {
   InstallDatabase();
 }
 
+// Why the download log could not be opened: what is wrong at its name, else
+// the DOS error the open met.
+std::string WhyNotRead(const std::string& path) {
+  const std::string problem = FileProblem(path);
+  return problem.empty() ? IoErrorText(static_cast<int16_t>(DosLastError())) : problem;
+}
+
 // Reads the whole log into the count store under the status window.
 void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   DownloadPassState& s = DownloadPassCounters;
   const std::string& path = RunConfig.DownloadLogPath;
+  RequireBoardLine(kDownloadLogLine, path, "the download log's path");
 
   const int handle = DosOpen(path, 0);
   if (handle == -1) {
-    ConsoleMessage("Cant open the file " + path);
+    ConsoleMessage("Cant open the file " + FileAndPath(path) + ": " + WhyNotRead(path));
     RestoreCursor();
     EndRun(kExitLogOpenMeasure);
   }
@@ -99,7 +109,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   TextReset(log);
   const int code = TextResult(log);
   if (code != 0) {
-    ConsoleMessage(IoErrorText(static_cast<int16_t>(code)) + " " + path);
+    ConsoleMessage("Cant open the file " + FileAndPath(path) + " for reading: " + WhyNotRead(path));
     RestoreCursor();
     EndRun(kExitLogOpenRead);
   }

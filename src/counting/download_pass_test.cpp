@@ -212,7 +212,7 @@ class DownloadPassRunTest : public testing::Test {
 
 TEST_F(DownloadPassRunTest, MissingLogEndsWith88) {
   EXPECT_EQ(CatchRunEnd(DownloadPass), 88);
-  EXPECT_TRUE(LogMentions("Cant open the file " + root_ + "/DOWNLOAD.TXT")) << LogText();
+  EXPECT_TRUE(LogMentions("Cant open the file " + root_ + "/DOWNLOAD.TXT: missing")) << LogText();
   EXPECT_TRUE(LogMentions("Error code 88 returned")) << LogText();
   EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
 }
@@ -222,7 +222,9 @@ TEST_F(DownloadPassRunTest, LogThatCannotBeOpenedForReadingEndsWith87) {
   SetDosRetryCount(1);
   HostFailNth(HostOp::kOpen, 2, 5, -1);  // measured, then refused
   EXPECT_EQ(CatchRunEnd(DownloadPass), 87);
-  EXPECT_TRUE(LogMentions("UNKNOWN ERROR: -1 " + root_ + "/DOWNLOAD.TXT")) << LogText();
+  EXPECT_TRUE(LogMentions("Cant open the file " + root_ +
+                          "/DOWNLOAD.TXT for reading: DOS ERROR: File access denied"))
+      << LogText();
   EXPECT_TRUE(LogMentions("Error code 87 returned")) << LogText();
   EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
 }

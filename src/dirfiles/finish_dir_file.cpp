@@ -79,7 +79,7 @@ void ReplaceDirFile(DirFileState* state) {
   if (backups != "YES" && backups != "NO") {
     // Neither a backup nor a deletion made room for the new file: the DIR
     // file keeps its name and the work file stays beside it.
-    RunTimeError(kDosAccessDenied);
+    RunTimeError(kDosAccessDenied, state->dir_path);
   }
   const int error =
       HostReplaceWork(state->work_name, state->replace_path, state->work_file.work_id);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "fileio/file_names.h"
 #include "host/clock.h"
 #include "host/host_file.h"
 
@@ -115,6 +116,12 @@ std::string DosErrorCodeText(int error) {
       return "ACCESS DENIED";
     case kDosNotRegularFile:
       return "NOT A REGULAR FILE";
+    case kDosIsFolder:
+      return "IS A FOLDER";
+    case kDosSharingViolation:
+      return "SHARING VIOLATION";
+    case kDosLockViolation:
+      return "LOCK VIOLATION";
     default:
       return std::to_string(error);
   }
@@ -138,9 +145,21 @@ int RefuseNonRegularFile(std::string_view name) {
 void ReportDosError(int op) {
   if (g_layer.last_call_error == 0) return;
   g_layer.last_error = g_layer.last_call_error;
-  ConsoleMessage(DosErrorLine(g_layer.last_error, op));
+  int shown = g_layer.last_error;
+  // A folder where a file was wanted is said to be one.
+  if (shown == kDosAccessDenied &&
+      HostLookUpName(g_layer.current_name).state == HostNameState::kFolder &&
+      (op == kDosOpOpen || op == kDosOpCreate)) {
+    shown = kDosIsFolder;
+  }
+  ConsoleMessage(DosErrorLine(shown, op));
+  const std::string hint = DriveHint(g_layer.current_name);
+  if (!hint.empty()) ConsoleMessage(" " + hint);
   g_layer.last_result = -1;
-  HostSleepMs(kDosRetryPauseMs);
+}
+
+bool RetryMayHelp(int error) {
+  return error == kDosSharingViolation || error == kDosLockViolation;
 }
 
 int DosOpen(std::string_view name, int access) {
@@ -163,7 +182,10 @@ int DosOpen(std::string_view name, int access) {
       return -1;
     }
     ReportDosError(kDosOpOpen);
-    if (error == kDosPathNotFound) return -1;
+    // Only what another process does and undoes is worth waiting for: a
+    // missing folder, a folder for a file or a permission stays as it is.
+    if (!RetryMayHelp(error) || attempt == g_layer.retry_count) return -1;
+    HostSleepMs(kDosRetryPauseMs);
   }
   return -1;
 }
@@ -209,7 +231,8 @@ int32_t DosRead(int handle, void* buffer, int32_t count) {
     NoteCall(error, got);
     if (error == 0) return got;
     ReportDosError(kDosOpRead);
-    if (error != kDosAccessDenied) break;
+    if (!RetryMayHelp(error) || attempt == g_layer.retry_count) break;
+    HostSleepMs(kDosRetryPauseMs);
   }
   return -1;
 }

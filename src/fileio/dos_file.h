@@ -2,10 +2,13 @@
 //
 // Other nodes of the board may hold the same files open while the program
 // runs. These operations open files without denying others their use, repeat
-// an open (and a read refused with "access denied") that another process
-// blocks, and report every DOS failure except a missing file on open and a
-// failed close as one console line followed by a three-second pause:
+// (three seconds apart) an open or a read that another process blocks -- a
+// sharing or lock violation, the only failures that go away by waiting --,
+// and report every DOS failure except a missing file on open and a failed
+// close as one console line:
 //   " DOS error [<code text>] on file [<DosCurrentName>] during [<operation>]"
+// (a folder opened or created as a file shows "IS A FOLDER"), followed by a
+// line with the remedy for a name on a drive that is not mapped.
 // The layer never stops the program; callers get -1 (or false) and decide.
 //
 // Names passed in are cut to their first 64 characters, then trailing

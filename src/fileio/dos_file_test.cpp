@@ -58,7 +58,9 @@ TEST(DosErrorLineTest, NamesCodeFileAndOperation) {
       {2, kDosOpOpen, Line("FILE NOT FOUND", "C:\\PCB\\DIR1", "OPEN")},
       {3, kDosOpOpen, Line("DIR NOT FOUND", "C:\\PCB\\DIR1", "OPEN")},
       {5, kDosOpRead, Line("ACCESS DENIED", "C:\\PCB\\DIR1", "READ")},
-      {32, kDosOpCreate, Line("32", "C:\\PCB\\DIR1", "CREAT")},
+      {32, kDosOpCreate, Line("SHARING VIOLATION", "C:\\PCB\\DIR1", "CREAT")},
+      {33, kDosOpOpen, Line("LOCK VIOLATION", "C:\\PCB\\DIR1", "OPEN")},
+      {kDosIsFolder, kDosOpOpen, Line("IS A FOLDER", "C:\\PCB\\DIR1", "OPEN")},
       {6, kDosOpWrite, Line("6", "C:\\PCB\\DIR1", "WRITE")},
       {19, kDosOpSeek, Line("19", "C:\\PCB\\DIR1", "LSEEK")},
       {1, kDosOpUnlock, Line("1", "C:\\PCB\\DIR1", "UNLCK")},
@@ -69,6 +71,9 @@ TEST(DosErrorLineTest, NamesCodeFileAndOperation) {
 
 using DosFileTest = FileioTest;
 
+// An open is tried again, three seconds later, only after a failure another
+// process causes and clears (a sharing or lock violation); anything else is
+// reported once, at once.
 TEST_F(DosFileTest, OpenRetryRulesByError) {
   struct Case {
     int error;
@@ -83,10 +88,11 @@ TEST_F(DosFileTest, OpenRetryRulesByError) {
   const Case cases[] = {
       {kDosFileNotFound, -1, 5, 1, 0, false, 2, ""},
       {kDosPathNotFound, -1, 5, 1, 1, false, -1, "DIR NOT FOUND"},
-      {kDosAccessDenied, -1, 3, 3, 3, false, -1, "ACCESS DENIED"},
-      {kDosTooManyOpenFiles, -1, 2, 2, 2, false, -1, "4"},
-      {kDosAccessDenied, 2, 5, 3, 2, true, 0, "ACCESS DENIED"},
-      {kDosAccessDenied, -1, 1, 1, 1, false, -1, "ACCESS DENIED"},
+      {kDosAccessDenied, -1, 3, 1, 1, false, -1, "ACCESS DENIED"},
+      {kDosTooManyOpenFiles, -1, 2, 1, 1, false, -1, "4"},
+      {kDosSharingViolation, -1, 3, 3, 3, false, -1, "SHARING VIOLATION"},
+      {kDosLockViolation, 2, 5, 3, 2, true, 0, "LOCK VIOLATION"},
+      {kDosSharingViolation, -1, 1, 1, 1, false, -1, "SHARING VIOLATION"},
   };
   WriteFile("HELD.DAT", "x");
   for (const Case& c : cases) {
@@ -98,8 +104,9 @@ TEST_F(DosFileTest, OpenRetryRulesByError) {
     HostFailNth(HostOp::kOpen, 1, c.error, c.times);
     const int handle = DosOpen(Path("HELD.DAT"), 2);
     EXPECT_EQ(HostCallCount(HostOp::kOpen), c.attempts);
-    EXPECT_EQ(HostFakeSleepCalls(), c.messages);
-    EXPECT_EQ(HostFakeSleptMs(), c.messages * 3000);
+    // A pause only before each try again.
+    EXPECT_EQ(HostFakeSleepCalls(), c.attempts - 1);
+    EXPECT_EQ(HostFakeSleptMs(), (c.attempts - 1) * 3000);
     ASSERT_EQ(Log().size(), static_cast<size_t>(c.messages));
     for (const std::string& line : Log()) {
       EXPECT_EQ(line, Line(c.code_text, Path("HELD.DAT"), "OPEN"));
@@ -115,6 +122,25 @@ TEST_F(DosFileTest, OpenRetryRulesByError) {
   }
 }
 
+// A folder given where a file belongs is named as one, once, without a wait;
+// a name on a drive that is not mapped gets the remedy on a line of its own.
+TEST_F(DosFileTest, FolderAndUnmappedDriveAreSaidAtOnce) {
+  HostUseFakeClock(LocalDateTime{2024, 3, 14, 10, 0, 0, 0});
+  std::filesystem::create_directory(Path("SUB"));
+  EXPECT_EQ(DosOpen(Path("SUB"), 0), -1);
+  EXPECT_EQ(DosLastError(), kDosAccessDenied);
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_EQ(Log()[0], Line("IS A FOLDER", Path("SUB"), "OPEN"));
+  EXPECT_EQ(HostFakeSleepCalls(), 0);
+
+  unsetenv("QUIBO_DRIVE_Q");
+  EXPECT_EQ(DosOpen("Q:\\PCB\\DIR1", 0), -1);
+  ASSERT_EQ(Log().size(), 3u);
+  EXPECT_EQ(Log()[1], Line("DIR NOT FOUND", "Q:\\PCB\\DIR1", "OPEN"));
+  EXPECT_EQ(Log()[2], " drive Q: is not mapped: set QUIBO_DRIVE_Q to the folder of drive Q:");
+  EXPECT_EQ(HostFakeSleepCalls(), 0);
+}
+
 TEST_F(DosFileTest, MissingFileAndMissingFolderOnRealDisk) {
   EXPECT_EQ(DosOpen(Path("NOPE.TXT"), 0), -1);
   EXPECT_EQ(DosLastResult(), 2);
@@ -125,7 +151,7 @@ TEST_F(DosFileTest, MissingFileAndMissingFolderOnRealDisk) {
   EXPECT_EQ(HostCallCount(HostOp::kOpen), 2);
   ASSERT_EQ(Log().size(), 1u);
   EXPECT_EQ(Log()[0], Line("DIR NOT FOUND", Path("NODIR/NOPE.TXT"), "OPEN"));
-  EXPECT_EQ(HostFakeSleptMs(), 3000);
+  EXPECT_EQ(HostFakeSleptMs(), 0);  // waiting would not bring the folder
   EXPECT_EQ(DosLastResult(), -1);
   // The report is also on the screen (wrapped at column 80).
   EXPECT_EQ((RowText(1) + RowText(2)).substr(0, Log()[0].size()), Log()[0]);
@@ -180,7 +206,7 @@ TEST_F(DosFileTest, CreateIsTriedOnceAndReported) {
   EXPECT_EQ(HostCallCount(HostOp::kCreate), 1);
   ASSERT_EQ(Log().size(), 1u);
   EXPECT_EQ(Log()[0], Line("ACCESS DENIED", Path("NEW.TXT"), "CREAT"));
-  EXPECT_EQ(HostFakeSleepCalls(), 1);
+  EXPECT_EQ(HostFakeSleepCalls(), 0);  // nothing is tried again: no wait
   EXPECT_EQ(DosLastResult(), -1);
   HostResetFaults();
   const int handle = DosCreate(Path("NEW.TXT"));
@@ -190,7 +216,7 @@ TEST_F(DosFileTest, CreateIsTriedOnceAndReported) {
   EXPECT_TRUE(Exists("NEW.TXT"));
 }
 
-TEST_F(DosFileTest, ReadRetriesOnlyAccessDenied) {
+TEST_F(DosFileTest, ReadRetriesOnlySharingAndLockViolations) {
   struct Case {
     int error;
     int16_t retries;
@@ -198,7 +224,9 @@ TEST_F(DosFileTest, ReadRetriesOnlyAccessDenied) {
     std::string code_text;
   };
   const Case cases[] = {
-      {kDosAccessDenied, 3, 3, "ACCESS DENIED"},
+      {kDosSharingViolation, 3, 3, "SHARING VIOLATION"},
+      {kDosLockViolation, 2, 2, "LOCK VIOLATION"},
+      {kDosAccessDenied, 3, 1, "ACCESS DENIED"},
       {kDosBadHandle, 3, 1, "6"},
       {30, 5, 1, "30"},
   };
@@ -218,7 +246,7 @@ TEST_F(DosFileTest, ReadRetriesOnlyAccessDenied) {
     char buffer[16];
     EXPECT_EQ(DosRead(handle, buffer, sizeof buffer), -1);
     EXPECT_EQ(HostCallCount(HostOp::kRead), c.attempts);
-    EXPECT_EQ(HostFakeSleepCalls(), c.attempts);
+    EXPECT_EQ(HostFakeSleepCalls(), c.attempts - 1);
     ASSERT_EQ(Log().size(), static_cast<size_t>(c.attempts));
     EXPECT_EQ(Log().back(), Line(c.code_text, Path("OTHER.TXT"), "READ"));
     HostResetFaults();
@@ -226,11 +254,11 @@ TEST_F(DosFileTest, ReadRetriesOnlyAccessDenied) {
   }
 }
 
-TEST_F(DosFileTest, ReadSucceedsAfterAccessDeniedClears) {
+TEST_F(DosFileTest, ReadSucceedsAfterALockClears) {
   WriteFile("DATA.TXT", "0123456789");
   const int handle = DosOpen(Path("DATA.TXT"), 0);
   ASSERT_GE(handle, 0);
-  HostFailNth(HostOp::kRead, 1, kDosAccessDenied, 1);
+  HostFailNth(HostOp::kRead, 1, kDosLockViolation, 1);
   char buffer[16];
   EXPECT_EQ(DosRead(handle, buffer, sizeof buffer), 10);
   EXPECT_EQ(std::string(buffer, 10), "0123456789");
@@ -311,7 +339,7 @@ TEST_F(DosFileTest, SeekEofMarkAppendsAtEndWhenTheBlockCannotBeRead) {
   SetDosRetryCount(2);
   const int handle = DosOpen(Path("EOF.TXT"), 2);
   ASSERT_GE(handle, 0);
-  HostFailNth(HostOp::kRead, 1, kDosAccessDenied, -1);
+  HostFailNth(HostOp::kRead, 1, kDosLockViolation, -1);
   EXPECT_EQ(DosSeekEofMark(handle), 0);
   ASSERT_TRUE(DosSeek(handle, 0, 1));
   EXPECT_EQ(DosSeekPosition(), 16);

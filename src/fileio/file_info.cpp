@@ -60,5 +60,5 @@ void MakeBackup(std::string_view name, SourceLocation where) {
   const std::string backup = BackupName(from);
   HostDelete(backup);  // usually there is none; any failure shows in the rename
   const int error = HostRename(from, backup);
-  if (error != 0) RunTimeError(error, where);
+  if (error != 0) RunTimeError(error, from, where);
 }

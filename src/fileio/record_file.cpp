@@ -6,8 +6,8 @@
 
 namespace {
 
-void StopOnError(int error, const SourceLocation& where) {
-  if (error != 0) RunTimeError(error, where);
+void StopOnError(const std::string& name, int error, const SourceLocation& where) {
+  if (error != 0) RunTimeError(error, name, where);
 }
 
 int Start(RecordFile* file, std::string_view name, int32_t record_size) {
@@ -115,40 +115,41 @@ int RecordFileTryClose(RecordFile* file) {
 
 void RecordFileOpen(RecordFile* file, std::string_view name, int32_t record_size, int access,
                     SourceLocation where) {
-  StopOnError(RecordFileTryOpen(file, name, record_size, access), where);
+  StopOnError(std::string(name), RecordFileTryOpen(file, name, record_size, access), where);
 }
 
 void RecordFileCreate(RecordFile* file, std::string_view name, int32_t record_size,
                       SourceLocation where) {
-  StopOnError(RecordFileTryCreate(file, name, record_size), where);
+  StopOnError(std::string(name), RecordFileTryCreate(file, name, record_size), where);
 }
 
 int64_t RecordFileSize(RecordFile* file, SourceLocation where) {
   int64_t records = 0;
-  StopOnError(RecordFileTrySize(file, &records), where);
+  StopOnError(file->name, RecordFileTrySize(file, &records), where);
   return records;
 }
 
 void RecordFileSeek(RecordFile* file, int64_t n, SourceLocation where) {
-  StopOnError(RecordFileTrySeek(file, n), where);
+  StopOnError(file->name, RecordFileTrySeek(file, n), where);
 }
 
 void RecordFileRead(RecordFile* file, void* record, SourceLocation where) {
-  StopOnError(RecordFileTryRead(file, record), where);
+  StopOnError(file->name, RecordFileTryRead(file, record), where);
 }
 
 void RecordFileReadMany(RecordFile* file, void* records, int64_t count, SourceLocation where) {
-  StopOnError(RecordFileTryReadMany(file, records, count), where);
+  StopOnError(file->name, RecordFileTryReadMany(file, records, count), where);
 }
 
 void RecordFileWrite(RecordFile* file, const void* record, SourceLocation where) {
-  StopOnError(RecordFileTryWrite(file, record), where);
+  StopOnError(file->name, RecordFileTryWrite(file, record), where);
 }
 
 void RecordFileTruncate(RecordFile* file, SourceLocation where) {
-  StopOnError(RecordFileTryTruncate(file), where);
+  StopOnError(file->name, RecordFileTryTruncate(file), where);
 }
 
 void RecordFileClose(RecordFile* file, SourceLocation where) {
-  StopOnError(RecordFileTryClose(file), where);
+  const std::string name = file->name;
+  StopOnError(name, RecordFileTryClose(file), where);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "fileio/file_names.h"
 #include "fileio/io_error.h"
 
 namespace {
@@ -96,8 +97,13 @@ void SetRunTimeErrorEnd(RunTimeErrorEnd end) {
   g_run_time_error_end = end;
 }
 
-void RunTimeError(int code, SourceLocation where) {
+void RunTimeError(int code, std::string_view file, SourceLocation where) {
   RunTimeErrorBox(code, ErrorLocationOf(where));
+  if (!file.empty()) {
+    ConsoleMessage("File: " + FileAndPath(file));
+    const std::string hint = DriveHint(file);
+    if (!hint.empty()) ConsoleMessage(hint);
+  }
   if (g_run_time_error_end != nullptr) g_run_time_error_end(RunTimeExitCode(code));
   ConsoleExit(RunTimeExitCode(code));
 }

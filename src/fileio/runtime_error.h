@@ -33,11 +33,15 @@ void RunTimeErrorBox(int code, ErrorLocation location);
 // although the code is not, so that every error ends non-zero.
 int RunTimeExitCode(int code);
 
-// Shows the box for `code` at the caller's place and ends the process with
-// RunTimeExitCode(code), through the end set by SetRunTimeErrorEnd when there
-// is one. For file operations whose failure the program does not handle
-// itself; `code` is the DOS (or I/O) error number.
-[[noreturn]] void RunTimeError(int code, SourceLocation where = SourceLocation::current());
+// Shows the box for `code` at the caller's place, then the line
+// "File: NAME" naming the file the failed operation worked on (with the
+// Linux path it resolved to, when that differs, and the remedy for a drive
+// that is not mapped), and ends the process with RunTimeExitCode(code),
+// through the end set by SetRunTimeErrorEnd when there is one. For file
+// operations whose failure the program does not handle itself; `code` is the
+// DOS (or I/O) error number. An empty `file` gives no file line.
+[[noreturn]] void RunTimeError(int code, std::string_view file,
+                               SourceLocation where = SourceLocation::current());
 
 // How a run-time error ends the process after its box: `end` gets the exit
 // code and must not return. The run's level sets it, so that the work the

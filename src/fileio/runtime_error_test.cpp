@@ -1,12 +1,15 @@
 #include "fileio/runtime_error.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "support/log_check.h"
 #include "support/run_end.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -80,9 +83,39 @@ TEST(RunTimeErrorTest, ReportsTheBoxThenEndsWithTheExitCode) {
   };
   for (const auto& c : cases) {
     ResetScreen();
-    EXPECT_EQ(CatchRunEnd([&] { RunTimeError(c.code); }), c.exit_code) << c.code;
+    EXPECT_EQ(CatchRunEnd([&] { RunTimeError(c.code, ""); }), c.exit_code) << c.code;
     EXPECT_TRUE(LogMentions(c.heading)) << c.code << "\n" << LogText();
+    EXPECT_FALSE(LogMentions("File: ")) << LogText();
   }
+  ResetScreen();
+}
+
+// After the box, the file the failed operation worked on: as written, with
+// the Linux path it resolved to when that differs, and the remedy for a drive
+// that is not mapped.
+TEST(RunTimeErrorTest, NamesTheFileAfterTheBox) {
+  ScratchFolder scratch("quibo-runtime-error");
+  setenv("QUIBO_DRIVE_C", scratch.root().c_str(), 1);
+  unsetenv("QUIBO_DRIVE_Q");
+  const struct {
+    std::string file;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {scratch.root() + "/QUIBO.DB", {"File: " + scratch.root() + "/QUIBO.DB"}},
+      {"C:\\QUIBO.DB", {"File: C:\\QUIBO.DB (" + scratch.root() + "/QUIBO.DB)"}},
+      {"Q:\\PCB\\QUIBO.DB",
+       {"File: Q:\\PCB\\QUIBO.DB",
+        "drive Q: is not mapped: set QUIBO_DRIVE_Q to the folder of drive Q:"}},
+  };
+  for (const auto& c : cases) {
+    ResetScreen();
+    EXPECT_EQ(CatchRunEnd([&] { RunTimeError(2, c.file); }), 2);
+    const std::vector<std::string>& log = ConsoleLogLines();
+    ASSERT_GE(log.size(), 4 + c.lines.size()) << LogText();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 4, log.begin() + 4 + c.lines.size()), c.lines)
+        << LogText();
+  }
+  unsetenv("QUIBO_DRIVE_C");
   ResetScreen();
 }
 
@@ -93,7 +126,7 @@ TEST(RunTimeErrorDeathTest, EndsTheProcessWithTheExitCode) {
       {
         ConsoleSetMode(ConsoleMode::kPlain);
         ConsoleSetOutput(stderr);
-        RunTimeError(2);
+        RunTimeError(2, "");
       },
       testing::ExitedWithCode(2), "Runtime error   2 at location [0-9A-F]{4}:[0-9A-F]{4}");
 }

@@ -391,6 +391,9 @@ int SharedTextOpen(TextFileRecord* file) {
   file->buffer_pos = 0;
   file->buffer_end = 0;
   if (file->handle != -1) return 0;
+  // After a reported failure the result is the DOS error itself (the last
+  // result is then -1, which would read as no known error at all).
+  if (DosLastResult() == -1 && DosLastError() != 0) return DosLastError();
   return static_cast<int>(static_cast<uint16_t>(DosLastResult()));
 }
 

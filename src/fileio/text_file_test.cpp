@@ -198,9 +198,10 @@ TEST_F(TextFileTest, OpenFailuresGiveTheLastDosResult) {
     size_t messages;
   };
   const Case cases[] = {
-      {"reset, missing folder", Path("NODIR/A.TXT"), TextReset, 65535, 1},
-      {"rewrite, missing folder", Path("NODIR/A.TXT"), TextRewrite, 65535, 1},
-      {"append, missing folder", Path("NODIR/A.TXT"), TextAppend, 65535, 1},
+      // A failure the layer reported gives its DOS error (3), never 65535.
+      {"reset, missing folder", Path("NODIR/A.TXT"), TextReset, 3, 1},
+      {"rewrite, missing folder", Path("NODIR/A.TXT"), TextRewrite, 3, 1},
+      {"append, missing folder", Path("NODIR/A.TXT"), TextAppend, 3, 1},
       {"reset, empty name", "  ", TextReset, 15680, 0},
       {"rewrite, empty name", "", TextRewrite, 15360, 0},
       {"append, empty name", "", TextAppend, 15360, 0},
@@ -382,16 +383,16 @@ TEST_F(TextFileTest, AnAppendedLineThatDoesNotFitLeavesNoPiece) {
 TEST_F(TextFileTest, AppendToAHeldFileRetriesAndNeverRecreates) {
   WriteFile("CALLER", "OLD\r\n");
   SetDosRetryCount(3);
-  HostFailNth(HostOp::kOpen, 1, kDosAccessDenied, -1);
+  HostFailNth(HostOp::kOpen, 1, kDosLockViolation, -1);
   TextFileRecord file;
   AssignShared(&file, Path("CALLER"));
   TextAppend(&file);
-  EXPECT_EQ(TextResult(&file), 65535);
+  EXPECT_EQ(TextResult(&file), kDosLockViolation);
   EXPECT_EQ(file.mode, TextMode::kClosed);
   EXPECT_EQ(HostCallCount(HostOp::kOpen), 3);
   EXPECT_EQ(HostCallCount(HostOp::kCreate), 0);
   EXPECT_EQ(Log().size(), 3u);
-  EXPECT_EQ(HostFakeSleptMs(), 9000);
+  EXPECT_EQ(HostFakeSleptMs(), 6000);
   EXPECT_EQ(ReadFile("CALLER"), "OLD\r\n");
 }
 

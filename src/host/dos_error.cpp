@@ -16,6 +16,10 @@ int DosErrorFromErrno(int err) {
       return kDosTooManyOpenFiles;
     case EBADF:
       return kDosBadHandle;
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY:
+      return kDosSharingViolation;
     case EACCES:
     case EPERM:
     case EEXIST:

@@ -26,16 +26,21 @@ enum DosError : int {
   kDosAccessDenied = 5,
   kDosBadHandle = 6,
   kDosBadAccessCode = 12,
-  kDosLockViolation = 33,  // another process holds a lock (the board's lock)
+  kDosSharingViolation = 32,  // another process holds the file in a way that bars this use
+  kDosLockViolation = 33,     // another process holds a lock (the board's lock)
   // Not a DOS code: the name is a FIFO, a device or a socket, which the
   // program never reads or writes. The file layer answers it as access
   // denied (5) after saying why; it never reaches an exit code.
   kDosNotRegularFile = 0x105,
+  // Not a DOS code either: the name is a folder where a file was wanted. The
+  // host answers a folder as access denied; the file layer says which it is.
+  kDosIsFolder = 0x106,
 };
 
 // Maps an errno value to the DOS error code the program reports
 // (0 0, ENOENT 2, ENOTDIR 3, EMFILE/ENFILE 4, EACCES/EPERM/EEXIST/EISDIR/EROFS 5,
-// EBADF 6; anything else 5). A bad access code is caught before any system
+// EBADF 6, EAGAIN/EBUSY/ETXTBSY 32 -- another process holds the file; anything
+// else 5). A bad access code is caught before any system
 // call and answered with kDosBadAccessCode directly.
 int DosErrorFromErrno(int err);
 
@@ -50,6 +55,26 @@ int DosErrorFromErrno(int err);
 // folders on the way give kDosPathNotFound, an unmapped drive kDosPathNotFound,
 // an empty name kDosFileNotFound. Counts no call on the fault seam.
 int HostResolvePath(const std::string& name, std::string* linux_path);
+
+// What a name leads to, for messages that say what is wrong with a file.
+enum class HostNameState {
+  kRegularFile,    // a regular file (symbolic links followed)
+  kFolder,         // a folder
+  kSpecial,        // a FIFO, a device or a socket
+  kMissing,        // nothing at the name; its folder is there
+  kFolderMissing,  // a folder on the way is missing (or is no folder)
+  kDriveUnmapped,  // a DOS drive letter with no QUIBO_DRIVE_<letter>
+  kNoAccess,       // the process may not look (a folder it may not search)
+};
+struct HostNameFacts {
+  HostNameState state = HostNameState::kMissing;
+  std::string linux_path;  // as HostResolvePath answers it ("" when it fails)
+  char drive = 0;          // the drive letter, upper case, for kDriveUnmapped
+  bool readable = false;   // a regular file this process may read
+};
+// Looks `name` up (as HostResolvePath does) and says what is there. Under the
+// preview overlay the disk is asked. Counts no call on the fault seam.
+HostNameFacts HostLookUpName(const std::string& name);
 
 // Makes the folder holding `name` (resolved as HostResolvePath does) the
 // current folder, so that relative names resolve from there on; *linux_path

@@ -10,6 +10,7 @@
 
 #include "host/dir_lookup.h"
 #include "host/host_file.h"
+#include "host/preview_overlay.h"
 
 namespace {
 
@@ -119,4 +120,36 @@ int HostEnterFolderOf(const std::string& name, std::string* linux_path) {
   if (chdir(folder.c_str()) != 0) return DosErrorFromErrno(errno);
   *linux_path = path;
   return kDosOk;
+}
+
+HostNameFacts HostLookUpName(const std::string& name_in) {
+  HostNameFacts facts;
+  const std::string name = name_in.substr(0, name_in.find('\0'));
+  if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) {
+    const char letter = static_cast<char>(name[0] & ~0x20);
+    std::string root;
+    if (!DriveRoot(letter, &root)) {
+      facts.state = HostNameState::kDriveUnmapped;
+      facts.drive = letter;
+      return facts;
+    }
+  }
+  if (PreviewResolveBefore(name, &facts.linux_path) != kDosOk) {
+    facts.linux_path.clear();
+    facts.state = HostNameState::kFolderMissing;
+    return facts;
+  }
+  struct stat st;
+  if (stat(facts.linux_path.c_str(), &st) != 0) {
+    facts.state = errno == EACCES    ? HostNameState::kNoAccess
+                  : errno == ENOTDIR ? HostNameState::kFolderMissing
+                                     : HostNameState::kMissing;
+    return facts;
+  }
+  facts.state = S_ISREG(st.st_mode)   ? HostNameState::kRegularFile
+                : S_ISDIR(st.st_mode) ? HostNameState::kFolder
+                                      : HostNameState::kSpecial;
+  facts.readable =
+      facts.state == HostNameState::kRegularFile && access(facts.linux_path.c_str(), R_OK) == 0;
+  return facts;
 }

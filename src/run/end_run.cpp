@@ -52,7 +52,9 @@ void ResetEndSteps() {
 }
 
 std::string AbnormalEndText(int code) {
-  return "Program Ended abnormally... Error code " + std::to_string(code) + " returned.";
+  // The code the process really ends with, as a batch file sees it.
+  return "Program Ended abnormally... Error code " + std::to_string(RunTimeExitCode(code)) +
+         " returned.";
 }
 
 void EndRun(int code) {

@@ -33,7 +33,7 @@ void Report(int) {
 }
 void FailingLogs(int) {
   ConsoleLog("finish logs fails");
-  RunTimeError(101);
+  RunTimeError(101, "");
 }
 
 class EndRunTest : public ConsoleTest {
@@ -102,7 +102,7 @@ TEST_F(EndRunTest, OtherEndsRunOnlyTheDiscardSteps) {
 
 TEST_F(EndRunTest, RunTimeErrorShowsItsBoxThenRunsTheDiscardStepsOnly) {
   RegisterAll();
-  EXPECT_EQ(CatchRunEnd([] { RunTimeError(2); }), 2);
+  EXPECT_EQ(CatchRunEnd([] { RunTimeError(2, ""); }), 2);
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 6u);  // the four lines of the box, then the steps
   EXPECT_NE(log[1].find("Runtime error"), std::string::npos) << log[1];
