@@ -377,6 +377,81 @@ TEST_F(DownloadRunTest, RunsEndWithTheirExitCodesAndMessages) {
       << run.result.output;
 }
 
+// DLFILE folders that cannot be read are named (in the log and on standard
+// error); when none can be read, the pass would find every file gone, so the
+// run stops and keeps the database and the bulletin. An empty folder is a
+// download folder like any other.
+TEST_F(DownloadRunTest, DownloadFoldersThatCannotBeReadAreNamedAndNoneKeepsTheDatabase) {
+  struct Case {
+    const char* name;
+    bool misspell_first;
+    bool misspell_rest;
+    bool empty_folders;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"every DLFILE misspelled", true, true, false, 94},
+      {"one DLFILE misspelled", true, false, false, 0},
+      {"every download folder empty", false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard board;
+    ModelBoard model;
+    ASSERT_TRUE(Make({"--size", "small", "--seed", "44"}, &board, &model));
+    ASSERT_GE(model.config.dlfiles.size(), 2u);
+    ASSERT_EQ(RunQuibo(board).result.exit_code, 0);
+    const std::string database = ReadFileBytes(board.Host(model.config.outfile));
+    const std::string bulletin = ReadFileBytes(board.Host(model.config.blt));
+
+    const std::string config = ConfigHost(board);
+    std::string text = ReadFileBytes(config);
+    std::vector<std::string> misspelled;
+    for (size_t i = 0; i < model.config.dlfiles.size(); ++i) {
+      const std::string& folder = model.config.dlfiles[i];
+      if (c.empty_folders) {
+        for (const std::string& file : FilesEndingWith(board.Host(folder), "")) {
+          ASSERT_EQ(unlink(file.c_str()), 0);
+        }
+      }
+      if (i == 0 ? !c.misspell_first : !c.misspell_rest) continue;
+      const size_t at = text.find("DLFILE " + folder + "\r\n");
+      ASSERT_NE(at, std::string::npos) << folder;
+      // The typo goes before a closing backslash, which the scan drops.
+      const bool closed = !folder.empty() && folder.back() == '\\';
+      const std::string stem = closed ? folder.substr(0, folder.size() - 1) : folder;
+      text.insert(at + 7 + stem.size(), "TYPO");
+      misspelled.push_back(stem + "TYPO");
+    }
+    ASSERT_TRUE(WriteFileBytes(config, text));
+
+    // Standard error apart from the output, as cron sees them.
+    const std::string errors = board.root + "/errors.txt";
+    const ProcessResult run = RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" /NEW 2>\"$2\"",
+                                          QuiboBinary(), board.config_arg, errors},
+                                         board.env);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+    const std::string error_text = ReadFileBytes(errors);
+    for (const std::string& folder : misspelled) {
+      const std::string line = "DLFILE folder " + folder + " is missing";
+      EXPECT_NE(run.output.find(line + "\n"), std::string::npos) << run.output;
+      EXPECT_NE(error_text.find("quibo: " + line + "\n"), std::string::npos) << error_text;
+    }
+    if (misspelled.empty()) {
+      EXPECT_EQ(error_text, "");
+    }
+    if (c.exit_code == 94) {
+      EXPECT_NE(run.output.find("No DLFILE folder could be read: the download pass is not run, "
+                                "the database and the bulletin are left as they were\n"
+                                "Program Ended abnormally... Error code 94 returned.\n"),
+                std::string::npos)
+          << run.output;
+      EXPECT_EQ(ReadFileBytes(board.Host(model.config.outfile)), database);
+      EXPECT_EQ(ReadFileBytes(board.Host(model.config.blt)), bulletin);
+    }
+  }
+}
+
 TEST_F(DownloadRunTest, NoNewRecordsStampsTheConfigurationAndLogsTheEnd) {
   TestBoard board;
   ModelBoard model;

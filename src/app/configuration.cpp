@@ -17,6 +17,8 @@ namespace {
 
 // Files found by all DLFILE lines so far; shown on row 2.
 int g_files_found = 0;
+// DLFILE folders that could be read so far.
+int g_folders_read = 0;
 
 void ShowFilesFound() {
   GoToXY(1, 2);
@@ -132,7 +134,16 @@ int ScanDownloadFolder(const std::string& folder) {
   // drawn every 256 files (enough to watch it climb) and once at the end.
   constexpr int kFilesPerDrawing = 256;
   HostListing listing;
-  if (HostListFiles(path + "\\*.*", &listing) == kDosOk) {
+  const int error = HostListFiles(path + "\\*.*", &listing);
+  if (error == kDosOk || error == kDosFileNotFound) ++g_folders_read;
+  if (error != kDosOk && error != kDosFileNotFound) {
+    // A typo or an unmapped drive would otherwise count as an empty folder.
+    const std::string hint = DriveHint(path);
+    const std::string what = error == kDosPathNotFound ? "is missing" : "cannot be read";
+    ConsoleError("DLFILE folder " + FileAndPath(path) + " " + what +
+                 (hint.empty() ? "" : ": " + hint));
+  }
+  if (error == kDosOk) {
     const uint32_t folder_number = AddDiskFolder(listing.folder);
     ReserveDiskFiles(listing.files.size());
     for (const HostListedFile& file : listing.files) {
@@ -147,10 +158,15 @@ int ScanDownloadFolder(const std::string& folder) {
   return added;
 }
 
+int DownloadFoldersRead() {
+  return g_folders_read;
+}
+
 void ReadConfiguration() {
   const std::string& path = RunConfig.ConfigPath;
   ResetDiskFiles();
   g_files_found = 0;
+  g_folders_read = 0;
 
   ShowHeader();
   ConferenceList.clear();

@@ -18,5 +18,10 @@ void ReadConfiguration();
 std::vector<std::string> SplitConferenceWords(const std::string& value);
 
 // Scans one DLFILE folder (one trailing backslash removed) into DiskFileList.
-// Answers the number of files added.
+// Answers the number of files added. A folder that is missing or may not be
+// read adds nothing and is named, with the Linux path it resolved to, in a
+// ConsoleError line; an empty folder is a download folder like any other.
 int ScanDownloadFolder(const std::string& folder);
+
+// The DLFILE folders of this run that could be read (empty ones included).
+int DownloadFoldersRead();

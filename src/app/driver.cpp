@@ -140,6 +140,18 @@ void MeasureDatabase() {
   ConsoleLog("Database " + RunConfig.OutFile + ": " + std::to_string(records) + " records");
 }
 
+// A count with no download folder to look in would find every file gone:
+// the database and the bulletin are kept rather than written empty.
+void RefuseCountWithoutFolders() {
+  if (DownloadFoldersRead() > 0) return;
+  TextColor(140);
+  ConsoleError(
+      "No DLFILE folder could be read: the download pass is not run, the database and "
+      "the bulletin are left as they were");
+  RestoreCursor();
+  EndRun(kExitNoDownloadFolder);
+}
+
 // Processes one conference of the CONFS list.
 void ProcessConference() {
   ReadConference();
@@ -150,6 +162,7 @@ void ProcessConference() {
              ConferenceInfo.ConferenceName + "): " + std::to_string(DirectoryList.size()) +
              " DIR files");
   if (DownloadPassDue() && !DriverProgress.DownloadPassDone) {
+    RefuseCountWithoutFolders();
     DriverProgress.DownloadPassDone = true;
     DownloadPass();
     WriteHotFilesBulletin();

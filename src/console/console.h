@@ -180,6 +180,13 @@ void ConsoleLog(std::string_view line);
 // Where the text channel already reached standard output (before
 // ConsoleTakeOver), the line is not printed a second time.
 void ConsoleMessage(std::string_view line);
+// ConsoleMessage(line), and the line also on standard error as
+// "quibo: <line>" (UTF-8, leading blanks dropped), unless standard error
+// leads to where the output goes: a failing night reaches cron's mail even
+// when the output goes to a log file. Memory mode keeps the lines for tests
+// (ConsoleErrorLines).
+void ConsoleError(std::string_view line);
+const std::vector<std::string>& ConsoleErrorLines();
 // The concise log so far (code page 437 lines).
 const std::vector<std::string>& ConsoleLogLines();
 

@@ -17,11 +17,12 @@ struct ConsoleRuntime {
   FILE* in = nullptr;   // nullptr: stdin
   std::deque<int> keys;
   std::vector<std::string> log;
-  size_t log_shown = 0;     // log lines already on standard output
-  int sound_hz = 0;         // tone now sounding, 0 when silent
-  int bells = 0;            // BEL characters met on the text channel
-  bool pending_cr = false;  // a CR written to the stream, waiting for its LF
-  int stop_logged = 0;      // the stop signal read as ESC and logged, or 0
+  std::vector<std::string> errors;  // the lines given to ConsoleError
+  size_t log_shown = 0;             // log lines already on standard output
+  int sound_hz = 0;                 // tone now sounding, 0 when silent
+  int bells = 0;                    // BEL characters met on the text channel
+  bool pending_cr = false;          // a CR written to the stream, waiting for its LF
+  int stop_logged = 0;              // the stop signal read as ESC and logged, or 0
 };
 
 ConsoleRuntime& Runtime();

@@ -22,10 +22,12 @@ void ResetScreen() {
   ConsoleRuntime& rt = Runtime();
   rt.keys.clear();
   rt.log.clear();
+  rt.errors.clear();
   rt.log_shown = 0;
   rt.sound_hz = 0;
   rt.bells = 0;
   rt.pending_cr = false;
+  rt.stop_logged = 0;
   ConsoleTick();
 }
 

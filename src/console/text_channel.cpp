@@ -1,6 +1,10 @@
 // The console text channel (the program's standard output on the screen)
 // and the concise log.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
@@ -155,6 +159,34 @@ void ConsoleMessage(std::string_view line) {
   const bool printed = ChannelPassesThrough();
   ConsoleWriteLine(line);
   AddLogLine(line, printed);
+}
+
+namespace {
+
+// True when standard error leads where the run's output goes (one terminal,
+// one file): a line printed there is already seen.
+bool ErrorsReachTheOutput() {
+  struct stat out;
+  struct stat err;
+  if (fstat(fileno(OutputStream()), &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return false;
+  return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
+
+}  // namespace
+
+void ConsoleError(std::string_view line) {
+  ConsoleMessage(line);
+  ConsoleRuntime& rt = Runtime();
+  rt.errors.emplace_back(line);
+  if (rt.mode == ConsoleMode::kMemory || ErrorsReachTheOutput()) return;
+  std::string text(line);
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  std::fprintf(stderr, "quibo: %s\n", Cp437ToUtf8(text).c_str());
+  std::fflush(stderr);
+}
+
+const std::vector<std::string>& ConsoleErrorLines() {
+  return Runtime().errors;
 }
 
 const std::vector<std::string>& ConsoleLogLines() {

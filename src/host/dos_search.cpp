@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -241,6 +242,8 @@ int HostListFiles(const std::string& pattern, HostListing* listing) {
     return listing->files.empty() ? kDosFileNotFound : kDosOk;
   }
   DIR* dir = opendir(listing->folder.c_str());
+  // A folder that may not be read is no empty folder.
+  if (dir == nullptr && errno != ENOENT) return DosErrorFromErrno(errno);
   const std::vector<Candidate> candidates = FolderCandidates(dir, listing->folder, name);
   const int folder_fd = dir != nullptr ? dirfd(dir) : AT_FDCWD;
   listing->files.reserve(candidates.size());

@@ -206,7 +206,9 @@ struct HostListing {
 // (HostFindFirst without kAttrDirectory): the same files, names and order.
 // The folder's own listing tells which entries are regular files; only an
 // entry it does not tell (a symbolic link, a file system without entry types)
-// is looked up. Errors and the fault seam as HostFindFirst.
+// is looked up. Errors and the fault seam as HostFindFirst; besides, a folder
+// that may not be read answers its error (kDosAccessDenied), not "nothing
+// found".
 int HostListFiles(const std::string& pattern, HostListing* listing);
 // A Linux folder held open, so that its entries are looked up without walking
 // its path again. Closed by HostCloseFolder; -1 when it cannot be opened.

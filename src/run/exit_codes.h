@@ -16,5 +16,6 @@ enum ExitCode : int {
   kExitDirFileKept = 91,          // completed, but a DIR file could not be rewritten
   kExitBoardLayout = 92,          // the board lacks a file or record the run needs
   kExitBoardBusy = 93,            // another run holds the board's lock
+  kExitNoDownloadFolder = 94,     // a download pass was due, but no DLFILE folder could be read
   kExitBadKeyword = 99,           // a configuration line starts with an unknown keyword
 };
