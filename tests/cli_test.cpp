@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "process.h"
+#include "support/dated_log.h"
 
 namespace {
 
 TEST(CommandLineEndToEnd, NoArgumentEndsWith81AndTheBell) {
   ProcessResult r = RunProcess({QuiboBinary()});
   EXPECT_EQ(r.exit_code, 81);
-  EXPECT_EQ(r.output,
+  std::string middle;
+  ASSERT_TRUE(DatedLog(r.output, "(none)", 81, &middle)) << r.output;
+  EXPECT_EQ(middle,
             "\aError...Config File not specified!\n"
             "Program Ended abnormally... Error code 81 returned.\n");
 }

@@ -15,6 +15,7 @@
 
 #include "board_fixture.h"
 #include "console/console.h"
+#include "support/dated_log.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ class PreviewTest : public testing::Test {
     // The plain log is the real run's, and the report follows it.
     const std::string log =
         preview.result.output.substr(0, preview.result.output.find("==== QUIBO PREVIEW"));
-    EXPECT_EQ(MaskTimes(log), MaskTimes(real.result.output));
+    EXPECT_EQ(MaskDatedLines(MaskTimes(log)), MaskDatedLines(MaskTimes(real.result.output)));
 
     const Report report = ParseReport(preview.result.output);
     EXPECT_TRUE(report.found) << preview.result.output;

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "board_fixture.h"
+#include "support/dated_log.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ testing::AssertionResult SummaryFollows(const std::string& output, const std::st
   std::string want;
   for (const std::string& line : RunSummaryLines(expected)) want += line + "\r\n";
   std::string got;
-  for (char c : output.substr(at + marker.size()))
+  for (char c : WithoutClosingLine(output).substr(at + marker.size()))
     got += c == '\n' ? std::string("\r\n") : std::string(1, c);
   return SameBytes("summary", want, got);
 }

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -431,12 +432,18 @@ TEST_F(TerminalTest, ClearPromptShowsOnTheBannerScreenAndQuitRestoresTheShell) {
   ExpectShellScreenBack(&tmux, 0, "Program Completed Normally");
   // The run summary follows the closing line on the shell's screen.
   const std::string shell = tmux.Capture(false);
-  EXPECT_NE(shell.find("Program Completed Normally\n"
-                       "Summary: download log not read (no download pass in this run)\n"
-                       "Summary: no DIR file read\n"
-                       "EXIT:0\n"),
-            std::string::npos)
-      << shell;
+  // Then the log's closing line, with the exit code.
+  const size_t summary = shell.find(
+      "Program Completed Normally\n"
+      "Summary: download log not read (no download pass in this run)\n"
+      "Summary: no DIR file read\n"
+      "quibo " QUIBO_VERSION_STRING " ended ");
+  ASSERT_NE(summary, std::string::npos) << shell;
+  const size_t exit_line = shell.find("\nEXIT:0\n", summary);
+  ASSERT_NE(exit_line, std::string::npos) << shell;
+  const std::string closing_line = shell.substr(summary, exit_line - summary);
+  EXPECT_EQ(std::count(closing_line.begin(), closing_line.end(), '\n'), 3) << shell;
+  EXPECT_NE(closing_line.find(": exit code 0 after "), std::string::npos) << shell;
 
   // Quit changes nothing: the database file stays, the DIR files are as
   // they were, and no work file is left.

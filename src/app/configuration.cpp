@@ -33,13 +33,13 @@ void ShowFilesFound() {
 
 [[noreturn]] void RejectKeyword(const std::string& keyword, const std::string& value) {
   ConsoleWrite("\a");
-  ConsoleMessage("Invalid config keyword: " + keyword + " " + value);
-  ConsoleMessage("");
-  ConsoleMessage("Each Config line must start with one of these Keywords: ");
-  ConsoleMessage("PCB, CALLERLOG, BLT, DLFILE, CONFS, BAKS, PIPE");
-  ConsoleMessage("MAINBOARD, OUTFILE, USERSTRING");
-  ConsoleMessage("DISKFILEDATE, MIN_DLCOUNT, MIN_DOWNLOAD.");
-  ConsoleMessage("Please correct, and run again.");
+  ConsoleError("Invalid config keyword: " + keyword + " " + value);
+  ConsoleError("");
+  ConsoleError("Each Config line must start with one of these Keywords: ");
+  ConsoleError("PCB, CALLERLOG, BLT, DLFILE, CONFS, BAKS, PIPE");
+  ConsoleError("MAINBOARD, OUTFILE, USERSTRING");
+  ConsoleError("DISKFILEDATE, MIN_DLCOUNT, MIN_DOWNLOAD.");
+  ConsoleError("Please correct, and run again.");
   RestoreCursor();
   EndRun(kExitBadKeyword);
 }
@@ -179,7 +179,7 @@ void ReadConfiguration() {
     TextColor(140);
     ConsoleWrite("\a");
     const std::string hint = DriveHint(path);
-    ConsoleMessage(hint.empty() ? "Can't find file " + FileAndPath(path) : hint);
+    ConsoleError(hint.empty() ? "Can't find file " + FileAndPath(path) : hint);
     RestoreCursor();
     EndRun(kExitConfigMissing);
   }
@@ -189,7 +189,7 @@ void ReadConfiguration() {
   TextReset(&file);
   const int code = TextResult(&file);
   if (code != 0) {
-    ConsoleMessage(IoErrorText(static_cast<int16_t>(code)) + " " + path);
+    ConsoleError(IoErrorText(static_cast<int16_t>(code)) + " " + path);
     RestoreCursor();
     EndRun(code);
   }

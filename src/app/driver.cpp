@@ -59,6 +59,36 @@ void LogRunSummaryAtEnd(int /*code*/) {
   LogRunSummary();
 }
 
+// The start of the run on the monotonic clock, for its closing line.
+int64_t g_run_start_ms = 0;
+
+// A date and time as "2026-12-13 04:00:00".
+std::string StampText(const LocalDateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+// The log's last line: when the run ended, its exit code and its length.
+std::string ClosingLine(int code) {
+  const double seconds = static_cast<double>(HostMonotonicMs() - g_run_start_ms) / 1000.0;
+  char elapsed[32];
+  std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds);
+  return "quibo " + VersionNumber + " ended " + StampText(HostNow()) + ": exit code " +
+         std::to_string(code) + " after " + elapsed + " s";
+}
+
+// The log's first line, so that nights appended to one log can be told
+// apart: when the run started, the version and the configuration file; the
+// last line is set to follow at the end.
+void StartDatedLog(const std::string& config_path) {
+  g_run_start_ms = HostMonotonicMs();
+  ConsoleLog("quibo " + VersionNumber + " started " + StampText(HostNow()) + ", configuration " +
+             (config_path.empty() ? "(none)" : config_path));
+  ConsoleSetClosingLine(ClosingLine);
+}
+
 // How long a run waits for another run on the same board to finish.
 constexpr int kBoardLockWaitMs = 3000;
 
@@ -88,10 +118,10 @@ void LockBoard() {
   TextColor(12);
   if (error == kDosLockViolation) {
     const std::string who = holder != 0 ? " (process " + std::to_string(holder) + ")" : "";
-    ConsoleMessage("Another run" + who + " is working on this board: lock file " + path);
+    ConsoleError("Another run" + who + " is working on this board: lock file " + path);
   } else {
-    ConsoleMessage("Can't lock the board: lock file " + path + ": " +
-                   IoErrorText(static_cast<int16_t>(error)));
+    ConsoleError("Can't lock the board: lock file " + path + ": " +
+                 IoErrorText(static_cast<int16_t>(error)));
   }
   RestoreCursor();
   EndRun(kExitBoardBusy);
@@ -126,8 +156,8 @@ void MeasureDatabase() {
     std::string path;
     if (HostResolvePath(RunConfig.OutFile, &path) != kDosOk) path = RunConfig.OutFile;
     TextColor(140);
-    ConsoleMessage("The database file " + FileAndPath(RunConfig.OutFile) +
-                   " does not exist: create it as an empty file (touch " + path + ")");
+    ConsoleError("The database file " + FileAndPath(RunConfig.OutFile) +
+                 " does not exist: create it as an empty file (touch " + path + ")");
     RestoreCursor();
     EndRun(kDosFileNotFound);
   }
@@ -192,12 +222,14 @@ void QuiboMain(int argc, char** argv) {
     case CommandLineKind::kVersion:
       PrintAndExit({VersionText});
     case CommandLineKind::kNoConfig:
+      StartDatedLog("");
       TextColor(140);
       ConsoleWrite("\a");
-      ConsoleMessage("Error...Config File not specified!");
+      ConsoleError("Error...Config File not specified!");
       RestoreCursor();
       EndRun(kExitNoConfigArgument);
     case CommandLineKind::kRun:
+      StartDatedLog(RunConfig.ConfigPath);
       break;
   }
   // A preview is set up before any file is opened, so nothing reaches the disk.

@@ -31,8 +31,8 @@ std::vector<NamedFile> Outputs() {
 [[noreturn]] void StopOnClash(const NamedFile& output, const NamedFile& input) {
   TextColor(140);
   ConsoleWrite("\a");
-  ConsoleMessage(output.role + " " + output.name + " is the same file as " + input.role + " " +
-                 input.name + ": nothing written.");
+  ConsoleError(output.role + " " + output.name + " is the same file as " + input.role + " " +
+               input.name + ": nothing written.");
   RestoreCursor();
   EndRun(kExitBoardLayout);
 }

@@ -21,7 +21,7 @@ constexpr int kBoardLineSize = 256;
 [[noreturn]] void StopWithoutBoardFile() {
   TextColor(140);
   ConsoleWrite("\a");
-  ConsoleMessage(
+  ConsoleError(
       "No PCB line in the configuration file: the board's main configuration file is not "
       "known.");
   RestoreCursor();
@@ -35,9 +35,9 @@ void RequireBoardLine(int number, const std::string& value, std::string_view wha
   if (!missing && !TrimTrailing(value).empty()) return;
   TextColor(140);
   ConsoleWrite("\a");
-  ConsoleMessage(FileAndPath(RunConfig.BbsConfigPath) + ": line " + std::to_string(number) + " (" +
-                 std::string(what) + ") is " +
-                 (missing ? "missing: the file ends before it" : "empty"));
+  ConsoleError(FileAndPath(RunConfig.BbsConfigPath) + ": line " + std::to_string(number) + " (" +
+               std::string(what) + ") is " +
+               (missing ? "missing: the file ends before it" : "empty"));
   RestoreCursor();
   EndRun(kExitBoardLayout);
 }

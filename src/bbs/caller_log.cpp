@@ -75,8 +75,8 @@ void StartCallerLog() {
   TextAppend(&file);
   const int code = TextResult(&file);
   if (code != 0) {
-    ConsoleMessage(IoErrorText(static_cast<int16_t>(code)) + " " +
-                   FileAndPath(RunConfig.CallerLogPath));
+    ConsoleError(IoErrorText(static_cast<int16_t>(code)) + " " +
+                 FileAndPath(RunConfig.CallerLogPath));
     RestoreCursor();
     EndRun(code);
   }

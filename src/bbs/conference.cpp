@@ -34,8 +34,8 @@ std::string RecordField(const unsigned char* record, size_t offset, size_t width
 [[noreturn]] void StopWithoutRecord(uint16_t number, const std::string& path) {
   TextColor(140);
   ConsoleWrite("\a");
-  ConsoleMessage("Conference " + std::to_string(number) + " has no record in " + path +
-                 " (no directory list named).");
+  ConsoleError("Conference " + std::to_string(number) + " has no record in " + path +
+               " (no directory list named).");
   RestoreCursor();
   EndRun(kExitBoardLayout);
 }
@@ -45,7 +45,7 @@ std::string RecordField(const unsigned char* record, size_t offset, size_t width
 [[noreturn]] void StopUnreadable(const std::string& path, const std::string& why) {
   TextColor(140);
   ConsoleWrite("\a");
-  ConsoleMessage("Conference file " + path + " " + why + ".");
+  ConsoleError("Conference file " + path + " " + why + ".");
   RestoreCursor();
   EndRun(kExitBoardLayout);
 }

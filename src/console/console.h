@@ -53,6 +53,8 @@ std::string RowText(int row);
 // The version text: "QUIBO Ver " and the project version (QUIBO_VERSION_STRING,
 // from the build), followed by the character E1h.
 extern const std::string VersionText;
+// The project version alone ("2.4"), for the texts of the Linux surface.
+extern const std::string VersionNumber;
 // The notice that follows VersionText in the banner: 56 characters beginning
 // with a blank, so that the banner text is 70 characters long.
 constexpr std::string_view kCopyrightNotice =
@@ -186,6 +188,9 @@ void ConsoleMessage(std::string_view line);
 // when the output goes to a log file. Memory mode keeps the lines for tests
 // (ConsoleErrorLines).
 void ConsoleError(std::string_view line);
+// The standard-error half of ConsoleError alone: for an error whose text the
+// screen and the log show in another form (the run-time error box).
+void ConsoleErrorNote(std::string_view line);
 const std::vector<std::string>& ConsoleErrorLines();
 // The concise log so far (code page 437 lines).
 const std::vector<std::string>& ConsoleLogLines();
@@ -223,6 +228,10 @@ void ConsoleShutdown();
 // stream and the exit code. nullptr: none (the default).
 using ConsoleExitReport = void (*)(FILE* out, int code);
 void ConsoleSetExitReport(ConsoleExitReport report);
+// The last line of the concise log: made from the exit code when the process
+// ends through ConsoleExit, before the log is printed. nullptr: none.
+using ConsoleClosingLine = std::string (*)(int code);
+void ConsoleSetClosingLine(ConsoleClosingLine closing);
 // Test seam for harnesses that run the program's routines many times in one
 // process: while a handler is set, ConsoleExit calls it with the code after
 // ConsoleShutdown instead of ending the process. The handler must not return

@@ -14,6 +14,7 @@ namespace {
 ConsoleRuntime g_runtime;
 bool g_exit_hook_installed = false;
 ConsoleExitReport g_exit_report = nullptr;
+ConsoleClosingLine g_closing_line = nullptr;
 // Called by ConsoleExit in place of ending the process (a test seam).
 ConsoleExitHandler g_exit_handler = nullptr;
 
@@ -157,7 +158,15 @@ void ConsoleSetExitHandler(ConsoleExitHandler handler) {
   g_exit_handler = handler;
 }
 
+void ConsoleSetClosingLine(ConsoleClosingLine closing) {
+  g_closing_line = closing;
+}
+
 void ConsoleExit(int code) {
+  if (const ConsoleClosingLine closing = g_closing_line) {
+    g_closing_line = nullptr;  // one closing line, whatever it calls
+    ConsoleLog(closing(code));
+  }
   ConsoleShutdown();
   if (const ConsoleExitReport report = g_exit_report) {
     g_exit_report = nullptr;  // printed once, whatever it calls

@@ -16,6 +16,7 @@ constexpr int kHiddenCursorLine = 0x20;
 }  // namespace
 
 const std::string VersionText = std::string("QUIBO Ver ") + QUIBO_VERSION_STRING + '\xE1';
+const std::string VersionNumber = QUIBO_VERSION_STRING;
 
 void ResetScreen() {
   g_screen = ScreenState{};

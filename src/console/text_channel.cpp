@@ -176,11 +176,16 @@ bool ErrorsReachTheOutput() {
 
 void ConsoleError(std::string_view line) {
   ConsoleMessage(line);
-  ConsoleRuntime& rt = Runtime();
-  rt.errors.emplace_back(line);
-  if (rt.mode == ConsoleMode::kMemory || ErrorsReachTheOutput()) return;
+  ConsoleErrorNote(line);
+}
+
+void ConsoleErrorNote(std::string_view line) {
   std::string text(line);
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  if (text.empty()) return;
+  ConsoleRuntime& rt = Runtime();
+  rt.errors.push_back(text);
+  if (rt.mode == ConsoleMode::kMemory || ErrorsReachTheOutput()) return;
   std::fprintf(stderr, "quibo: %s\n", Cp437ToUtf8(text).c_str());
   std::fflush(stderr);
 }

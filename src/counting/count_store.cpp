@@ -257,8 +257,8 @@ std::vector<const CountNode*> CountStoreInNameOrder() {
 void CountStoreOutOfMemory() {
   ConsoleWriteLine();
   ConsoleWrite("\x07");
-  ConsoleMessage("Need more memory to process your DOWNLOAD.TXT file!");
-  ConsoleMessage("At: ");
+  ConsoleError("Need more memory to process your DOWNLOAD.TXT file!");
+  ConsoleError("At: ");
   ConsoleWriteLine();
   RestoreCursor();
   EndRun(kExitOutOfMemory);

@@ -76,7 +76,7 @@ void CreateDatabase() {
   if (create_error != 0) {
     // A link, a folder or anything but a file at the work file's name is
     // never written through.
-    ConsoleMessage("Cannot create the database's work file " + WorkName());
+    ConsoleError("Cannot create the database's work file " + WorkName());
     RunTimeError(create_error, WorkName());
   }
   DatabaseWork.open = true;

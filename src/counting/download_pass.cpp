@@ -94,7 +94,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
 
   const int handle = DosOpen(path, 0);
   if (handle == -1) {
-    ConsoleMessage("Cant open the file " + FileAndPath(path) + ": " + WhyNotRead(path));
+    ConsoleError("Cant open the file " + FileAndPath(path) + ": " + WhyNotRead(path));
     RestoreCursor();
     EndRun(kExitLogOpenMeasure);
   }
@@ -109,7 +109,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   TextReset(log);
   const int code = TextResult(log);
   if (code != 0) {
-    ConsoleMessage("Cant open the file " + FileAndPath(path) + " for reading: " + WhyNotRead(path));
+    ConsoleError("Cant open the file " + FileAndPath(path) + " for reading: " + WhyNotRead(path));
     RestoreCursor();
     EndRun(kExitLogOpenRead);
   }

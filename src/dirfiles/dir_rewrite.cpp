@@ -53,7 +53,7 @@ bool EscPressed() {
 }
 
 [[noreturn]] void OpenFailed(int code, const std::string& name, int exit_code) {
-  ConsoleMessage(Cut(IoErrorText(static_cast<int16_t>(code)), 80) + " " + name);
+  ConsoleError(Cut(IoErrorText(static_cast<int16_t>(code)), 80) + " " + name);
   RestoreCursor();
   EndRun(exit_code);
 }

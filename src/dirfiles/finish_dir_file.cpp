@@ -111,7 +111,7 @@ void KeepDirFileAsItWas(const std::string& dir_path, std::string_view reason) {
   ++RunTally.DirFilesFailed;
   GoToXY(1, 19);
   TextColor(12);
-  ConsoleMessage(dir_path + ": " + std::string(reason) + ", kept as it was");
+  ConsoleError(dir_path + ": " + std::string(reason) + ", kept as it was");
   TextColor(15);
 }
 

@@ -135,7 +135,7 @@ std::string DosErrorLine(int error, int op) {
 
 int RefuseNonRegularFile(std::string_view name) {
   SetDosCurrentName(name);
-  ConsoleMessage(DosErrorLine(kDosNotRegularFile, kDosOpOpen));
+  ConsoleError(DosErrorLine(kDosNotRegularFile, kDosOpOpen));
   g_layer.last_call_error = kDosAccessDenied;
   g_layer.last_error = kDosAccessDenied;
   g_layer.last_result = -1;
@@ -152,9 +152,9 @@ void ReportDosError(int op) {
       (op == kDosOpOpen || op == kDosOpCreate)) {
     shown = kDosIsFolder;
   }
-  ConsoleMessage(DosErrorLine(shown, op));
+  ConsoleError(DosErrorLine(shown, op));
   const std::string hint = DriveHint(g_layer.current_name);
-  if (!hint.empty()) ConsoleMessage(" " + hint);
+  if (!hint.empty()) ConsoleError(" " + hint);
   g_layer.last_result = -1;
 }
 

@@ -99,10 +99,12 @@ void SetRunTimeErrorEnd(RunTimeErrorEnd end) {
 
 void RunTimeError(int code, std::string_view file, SourceLocation where) {
   RunTimeErrorBox(code, ErrorLocationOf(where));
+  ConsoleErrorNote("Runtime error " + std::to_string(code) + ": " +
+                   IoErrorText(static_cast<int16_t>(code)));
   if (!file.empty()) {
-    ConsoleMessage("File: " + FileAndPath(file));
+    ConsoleError("File: " + FileAndPath(file));
     const std::string hint = DriveHint(file);
-    if (!hint.empty()) ConsoleMessage(hint);
+    if (!hint.empty()) ConsoleError(hint);
   }
   if (g_run_time_error_end != nullptr) g_run_time_error_end(RunTimeExitCode(code));
   ConsoleExit(RunTimeExitCode(code));

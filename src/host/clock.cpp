@@ -66,6 +66,13 @@ int64_t ToEpochMs(const LocalDateTime& t) {
 
 }  // namespace
 
+int64_t HostMonotonicMs() {
+  if (g_fake.active) return g_fake.epoch_ms;
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 LocalDateTime HostNow() {
   if (g_fake.active) return FromEpochMs(g_fake.epoch_ms);
   struct timeval tv;

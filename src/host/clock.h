@@ -22,6 +22,10 @@ struct LocalDateTime {
 // The current local date and time.
 LocalDateTime HostNow();
 
+// Milliseconds on a clock that only goes forward (not the time of day), for
+// the length of a run. Under the fake clock it moves as the fake clock does.
+int64_t HostMonotonicMs();
+
 // Waits about `ms` milliseconds (nothing for 0 or less). Under the fake clock
 // it returns at once and advances the clock by `ms`.
 void HostSleepMs(int32_t ms);

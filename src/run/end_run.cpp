@@ -64,12 +64,16 @@ void EndRun(int code) {
   const bool completed = code == kExitCompleted || code == kExitDirFileKept;
   if (!completed) {
     GoToStartPosition();
-    ConsoleMessage(AbnormalEndText(code));
+    ConsoleError(AbnormalEndText(code));
     ConsoleExit(RunTimeExitCode(code));
   }
   TextColor(13);
   GoToStartPosition();
-  ConsoleMessage(code == kExitCompleted ? "Program Completed Normally" : AbnormalEndText(code));
+  if (code == kExitCompleted) {
+    ConsoleMessage("Program Completed Normally");
+  } else {
+    ConsoleError(AbnormalEndText(code));
+  }
   RunEndSteps(EndStepKind::kFinishLogs, code);
   RunEndSteps(EndStepKind::kFinishFiles, code);
   RunEndSteps(EndStepKind::kReport, code);

@@ -30,7 +30,7 @@ void OnFailedAllocation() {
   std::set_new_handler(nullptr);
   ConsoleWriteLine();
   ConsoleWrite("\x07");
-  ConsoleMessage("Need more memory to process " + guard.file + "!");
+  ConsoleError("Need more memory to process " + guard.file + "!");
   RestoreCursor();
   EndRun(kExitOutOfMemory);
 }

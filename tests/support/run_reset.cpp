@@ -37,5 +37,6 @@ void ResetRunWideState() {
   ConsoleSetOutput(nullptr);
   ConsoleSetInput(nullptr);
   ConsoleSetExitReport(nullptr);
+  ConsoleSetClosingLine(nullptr);
   ResetScreen();
 }
