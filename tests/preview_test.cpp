@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "board_fixture.h"
@@ -191,6 +193,27 @@ testing::AssertionResult ApplyDiff(const std::vector<std::string>& diff,
   return testing::AssertionSuccess();
 }
 
+// A real run's plain log as a preview of the same run words it: its first
+// line says nothing will be written, and what the run did it "would" do.
+std::string AsPreviewSays(std::string log) {
+  const size_t first_end = log.find('\n');
+  if (first_end != std::string::npos) log.insert(first_end, " (preview: nothing will be written)");
+  const std::pair<std::string, std::string> wordings[] = {
+      {", rewritten", ", would be rewritten"},
+      {"\nBulletin written: ", "\nBulletin would be written: "},
+      {" or more Downloads written to ", " or more Downloads would be written to "},
+      {"\nInstalled ", "\nWould install "},
+      {"\nDeleted ", "\nWould delete "},
+  };
+  for (const auto& [real, preview] : wordings) {
+    for (size_t at = log.find(real); at != std::string::npos;
+         at = log.find(real, at + preview.size())) {
+      log.replace(at, real.size(), preview);
+    }
+  }
+  return log;
+}
+
 // Every "(HH:MM)" replaced, so that texts written a minute apart compare.
 std::string MaskTimes(std::string text) {
   auto digit = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(text[i])) != 0; };
@@ -271,10 +294,12 @@ class PreviewTest : public testing::Test {
     const TimedRun real = RunQuibo(board, switches, input);
     const Tree after = TakeTree(board.root);
     EXPECT_EQ(preview.result.exit_code, real.result.exit_code) << preview.result.output;
-    // The plain log is the real run's, and the report follows it.
+    // The plain log is the real run's in the words of a preview, and the
+    // report follows it.
     const std::string log =
         preview.result.output.substr(0, preview.result.output.find("==== QUIBO PREVIEW"));
-    EXPECT_EQ(MaskDatedLines(MaskTimes(log)), MaskDatedLines(MaskTimes(real.result.output)));
+    EXPECT_EQ(MaskDatedLines(MaskTimes(log)),
+              MaskDatedLines(MaskTimes(AsPreviewSays(real.result.output))));
 
     const Report report = ParseReport(preview.result.output);
     EXPECT_TRUE(report.found) << preview.result.output;
@@ -350,9 +375,12 @@ class PreviewTest : public testing::Test {
     if (bulletin != nullptr && changed.count(blt_path) > 0) {
       EXPECT_EQ(heading,
                 "BULLETIN " + blt_path + ": " + std::to_string(bulletin->size()) + " lines");
+      // As a caller sees it: the report goes to a pipe here, so without the
+      // colour codes.
       std::vector<std::string> want = ShownLines(ReadFileBytes(blt_path));
       std::vector<std::string> got = *bulletin;
-      for (std::string& line : want) line = MaskTimes(line);
+      const std::regex colour_code("@X[0-9A-F]{2}");
+      for (std::string& line : want) line = MaskTimes(std::regex_replace(line, colour_code, ""));
       for (std::string& line : got) line = MaskTimes(line);
       if (real.SameDay() && preview.SameDay()) {
         EXPECT_EQ(got, want);
@@ -475,6 +503,54 @@ TEST_F(PreviewTest, FirstAndSecondNightArePreviewedExactly) {
       PreviewThenRun(board, model, {"/DB"});
     }
   }
+}
+
+// A preview after the download log was cut short (rotated away, say) with
+// /NEW: its first line says nothing will be written, and the counts that
+// would fall below half are flagged in a section of their own.
+TEST_F(PreviewTest, SharpDropsAfterAShortenedLogAreFlagged) {
+  TestBoard board;
+  ModelBoard model;
+  ASSERT_TRUE(Make({"--size", "demo", "--seed", "193"}, &board, &model));
+  ASSERT_EQ(RunQuibo(board).result.exit_code, 0);
+  std::vector<ModelRecord> before;
+  ASSERT_TRUE(ParseDatabase(ReadFileBytes(board.Host(model.config.outfile)), &before));
+  // The log keeps only its first tenth of lines.
+  const std::string log_path = board.Host(model.download_log_path);
+  const std::string log = ReadFileBytes(log_path);
+  size_t cut = 0;
+  for (size_t lines = std::count(log.begin(), log.end(), '\n') / 10; lines > 0; --lines) {
+    cut = log.find('\n', cut) + 1;
+  }
+  ASSERT_TRUE(WriteFileBytes(log_path, log.substr(0, cut)));
+  ModelLog shortened;
+  std::string error;
+  ASSERT_TRUE(CountModelDownloads(model, &shortened, &error)) << error;
+  std::set<std::string> expected;
+  for (const ModelRecord& after : ModelRecords(model, shortened.tree, false, {})) {
+    for (const ModelRecord& old : before) {
+      if (old.name == after.name && after.count * 2 < old.count) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%-12s  %u -> %u", after.name.c_str(), old.count,
+                      after.count);
+        expected.insert(line);
+      }
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+
+  const TimedRun preview = RunQuibo(board, {"/NEW", "/PREVIEW"});
+  EXPECT_EQ(preview.result.exit_code, 0) << preview.result.output;
+  const std::string first_line = preview.result.output.substr(0, preview.result.output.find('\n'));
+  EXPECT_NE(first_line.find(" (preview: nothing will be written)"), std::string::npos)
+      << first_line;
+  const Report report = ParseReport(preview.result.output);
+  std::string heading;
+  const std::vector<std::string>* drops = report.Find("SHARP DROPS", &heading);
+  ASSERT_NE(drops, nullptr) << preview.result.output;
+  EXPECT_EQ(heading,
+            "SHARP DROPS: " + std::to_string(expected.size()) + " counts would fall below half");
+  EXPECT_EQ(std::set<std::string>(drops->begin(), drops->end()), expected);
 }
 
 TEST_F(PreviewTest, ClearingIsPreviewedWithTheDatabaseDeleted) {

@@ -85,7 +85,8 @@ std::string ClosingLine(int code) {
 void StartDatedLog(const std::string& config_path) {
   g_run_start_ms = HostMonotonicMs();
   ConsoleLog("quibo " + VersionNumber + " started " + StampText(HostNow()) + ", configuration " +
-             (config_path.empty() ? "(none)" : config_path));
+             (config_path.empty() ? "(none)" : config_path) +
+             PreviewWording("", " (preview: nothing will be written)"));
   ConsoleSetClosingLine(ClosingLine);
 }
 
@@ -247,10 +248,11 @@ void QuiboMain(int argc, char** argv) {
 
   switch (RecoverDatabase()) {
     case DatabaseRecovery::kInstalled:
-      ConsoleLog("Installed " + DatabaseReadyName() + ": the last run had finished its pass");
+      ConsoleLog(PreviewWording("Installed ", "Would install ") + DatabaseReadyName() +
+                 ": the last run had finished its pass");
       break;
     case DatabaseRecovery::kDiscarded:
-      ConsoleLog("Deleted " + DatabaseReadyName() +
+      ConsoleLog(PreviewWording("Deleted ", "Would delete ") + DatabaseReadyName() +
                  ": the last run stopped before its pass was done");
       break;
     case DatabaseRecovery::kNothing:

@@ -1,5 +1,7 @@
 #include "app/preview_report.h"
 
+#include <unistd.h>
+
 #include <ctime>
 #include <map>
 #include <set>
@@ -142,6 +144,19 @@ bool NotWritten(FILE* out, std::string_view what, const std::string& path,
   return false;
 }
 
+// The records of a database file's bytes (a partial last record left out).
+std::vector<DownloadRecord> RecordsOf(std::string_view bytes) {
+  std::vector<DownloadRecord> records;
+  for (size_t n = 0; (n + 1) * kDownloadRecordSize <= bytes.size(); ++n) {
+    DownloadRecordBytes raw;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      raw[i] = static_cast<uint8_t>(bytes[n * kDownloadRecordSize + i]);
+    }
+    records.push_back(DecodeDownloadRecord(raw));
+  }
+  return records;
+}
+
 void PrintBulletin(FILE* out, const ChangeMap& changes) {
   const std::string path = DiskPath(RunConfig.BulletinPath);
   const PreviewChange* change = path.empty() ? nullptr : ChangeOf(changes, path);
@@ -150,10 +165,11 @@ void PrintBulletin(FILE* out, const ChangeMap& changes) {
   PreviewContentsAfter(path, &text);
   const std::vector<std::string_view> lines = SplitTextLines(text);
   Heading(out, "BULLETIN " + path + ": " + Plural(lines.size(), "line", "lines"));
+  const bool colours = isatty(fileno(out)) != 0;
   for (std::string_view line : lines) {
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    PutText(out, line);
+    PutText(out, BulletinLineAsSeen(line, colours));
   }
 }
 
@@ -166,6 +182,24 @@ void PrintDatabase(FILE* out, const ChangeMap& changes) {
   Heading(out, "DATABASE " + path + ": " +
                    Plural(bytes.size() / kDownloadRecordSize, "record", "records"));
   for (const std::string& line : DatabaseTableLines(bytes)) PutText(out, line);
+}
+
+// The counts a sysop should look at before letting the run go: the database
+// as it is against the one the run would write.
+void PrintSharpDrops(FILE* out, const ChangeMap& changes) {
+  const std::string path = DiskPath(RunConfig.OutFile);
+  const PreviewChange* change = path.empty() ? nullptr : ChangeOf(changes, path);
+  std::vector<std::string> lines;
+  if (change != nullptr && change->kind == PreviewChangeKind::kChanged) {
+    std::string before;
+    std::string after;
+    PreviewContentsBefore(path, &before);
+    PreviewContentsAfter(path, &after);
+    lines = SharpDropLines(before, after);
+  }
+  Heading(out,
+          "SHARP DROPS: " + Plural(lines.size(), "count", "counts") + " would fall below half");
+  for (const std::string& line : lines) PutText(out, line);
 }
 
 void PrintCallerLog(FILE* out, const ChangeMap& changes) {
@@ -201,9 +235,54 @@ void PrintPreviewReport(FILE* out, int code) {
   PrintDirFiles(out, changes);
   PrintBulletin(out, changes);
   PrintDatabase(out, changes);
+  PrintSharpDrops(out, changes);
   PrintCallerLog(out, changes);
   Heading(out, "END OF PREVIEW");
   std::fflush(out);
+}
+
+std::string BulletinLineAsSeen(std::string_view line, bool colours) {
+  // PC colour numbers to the terminal's (blue and red, cyan and brown swap).
+  static constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string shown;
+  bool coloured = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '@' && i + 3 < line.size() && (line[i + 1] == 'X' || line[i + 1] == 'x') &&
+        hex(line[i + 2]) >= 0 && hex(line[i + 3]) >= 0) {
+      if (colours) {
+        const int background = hex(line[i + 2]) & 7;
+        const int foreground = hex(line[i + 3]);
+        shown += "\x1b[0;" + std::string(foreground >= 8 ? "1;" : "") +
+                 std::to_string(30 + kTerminalColour[foreground & 7]) + ";" +
+                 std::to_string(40 + kTerminalColour[background]) + "m";
+        coloured = true;
+      }
+      i += 3;
+      continue;
+    }
+    shown += line[i];
+  }
+  if (coloured) shown += "\x1b[0m";
+  return shown;
+}
+
+std::vector<std::string> SharpDropLines(std::string_view before, std::string_view after) {
+  std::map<std::string, uint16_t> old_counts;
+  for (const DownloadRecord& record : RecordsOf(before)) old_counts[record.FileName] = record.Count;
+  std::vector<std::string> lines;
+  for (const DownloadRecord& record : RecordsOf(after)) {
+    const auto old = old_counts.find(record.FileName);
+    if (old == old_counts.end() || record.Count * 2 >= old->second) continue;
+    lines.push_back(PadRight(record.FileName, 12) + "  " + std::to_string(old->second) + " -> " +
+                    std::to_string(record.Count));
+  }
+  return lines;
 }
 
 std::vector<std::string> DatabaseTableLines(std::string_view bytes) {

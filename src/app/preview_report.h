@@ -13,8 +13,14 @@
 //                                          change, a unified diff ("---" the
 //                                          disk, "+++" after the run, hunks
 //                                          with 3 lines of context)
-//   ==== BULLETIN <path>: N lines ====     the bulletin the run would write
+//   ==== BULLETIN <path>: N lines ====     the bulletin the run would write, as
+//                                          a caller sees it: its @X colour codes
+//                                          as terminal colours on a terminal,
+//                                          left out elsewhere
 //   ==== DATABASE <path>: N records ====   the records it would write, a table
+//   ==== SHARP DROPS: N counts ====        the records whose count would fall
+//                                          below half of what the database
+//                                          holds now (a shortened log, say)
 //   ==== CALLER LOG <path>: ... ====       a diff of the lines it would add
 //   ==== END OF PREVIEW ====
 // A file the run would not write gets its heading with ": not written" (or
@@ -42,3 +48,13 @@ void PrintPreviewReport(FILE* out, int code);
 // 45 and the mark ("*", or blank for none) in 56; blanks at the end dropped.
 // Bytes after the last whole record are named in a last line.
 std::vector<std::string> DatabaseTableLines(std::string_view bytes);
+
+// A bulletin line as a caller sees it: each "@X" followed by two hex digits
+// (background, foreground) turned into the terminal's colour sequence when
+// `colours` (a reset at the end), else left out; other text unchanged.
+std::string BulletinLineAsSeen(std::string_view line, bool colours);
+
+// The names whose count falls below half from the database `before` to the
+// database `after` (both as 43-byte records), in the order of `after`, as
+// lines "NAME          old -> new". A name missing from either is not listed.
+std::vector<std::string> SharpDropLines(std::string_view before, std::string_view after);

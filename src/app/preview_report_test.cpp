@@ -26,6 +26,39 @@ std::string RecordBytes(const std::string& name, uint16_t count, uint8_t mark) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A bulletin line as a caller sees it: colour codes as terminal colours on a
+// terminal (PC colour 1, blue, is the terminal's 4), or left out.
+TEST(BulletinLineTest, ColourCodesBecomeTerminalColoursOrGo) {
+  struct Case {
+    std::string line;
+    std::string plain;
+    std::string coloured;
+  };
+  const Case cases[] = {
+      {"no codes", "no codes", "no codes"},
+      {"@X0AHot@X07", "Hot", "\x1b[0;1;32;40mHot\x1b[0;37;40m\x1b[0m"},
+      {"@X14blue on red?", "blue on red?", "\x1b[0;31;44mblue on red?\x1b[0m"},
+      {"@x1fx", "x", "\x1b[0;1;37;44mx\x1b[0m"},
+      {"@XZZ not a code @X", "@XZZ not a code @X", "@XZZ not a code @X"},
+      {"a@X0", "a@X0", "a@X0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BulletinLineAsSeen(c.line, false), c.plain) << c.line;
+    EXPECT_EQ(BulletinLineAsSeen(c.line, true), c.coloured) << c.line;
+  }
+}
+
+// The counts that would fall below half are named; a count that stays at
+// half or more, a new name and a name that goes are not.
+TEST(SharpDropTest, CountsFallingBelowHalfAreListed) {
+  const std::string before = RecordBytes("A.ZIP", 10, 0) + RecordBytes("B.ZIP", 10, 0) +
+                             RecordBytes("C.ZIP", 9, 0) + RecordBytes("GONE.ZIP", 50, 0);
+  const std::string after = RecordBytes("A.ZIP", 4, 0) + RecordBytes("B.ZIP", 5, 0) +
+                            RecordBytes("C.ZIP", 40, 0) + RecordBytes("NEW.ZIP", 1, 0);
+  EXPECT_EQ(SharpDropLines(before, after), std::vector<std::string>{"A.ZIP         10 -> 4"});
+  EXPECT_TRUE(SharpDropLines("", after).empty());
+}
+
 TEST(DatabaseTableTest, OneLinePerRecordInFixedColumns) {
   const std::string bytes = RecordBytes("PKZ204G.EXE", 12345, '*') + RecordBytes("A", 7, 0) + "xyz";
   const std::vector<std::string> expected = {
@@ -91,6 +124,7 @@ TEST_F(PreviewReportTest, ARunThatWritesNothingSaysSo) {
       "==== FILES: 0 would change ====",
       "==== BULLETIN " + Path("BLT") + ": not written ====",
       "==== DATABASE " + Path("QUIBO.DB") + ": not written ====",
+      "==== SHARP DROPS: 0 counts would fall below half ====",
       "==== CALLER LOG " + Path("CALLER") + ": not written ====",
       "==== END OF PREVIEW ====",
   };
@@ -136,11 +170,12 @@ TEST_F(PreviewReportTest, EverySectionShowsWhatTheRunWouldWrite) {
       "\\ No newline at end of file",
       "==== DIR FILE " + d2 + ": rewritten with the same lines ====",
       "==== BULLETIN " + blt + ": 2 lines ====",
-      "\xE2\x86\x90[2J",  // the escape byte as a glyph, never sent to the terminal
-      "@X0F\xE2\x96\xA0 the end",
+      "\xE2\x86\x90[2J",       // the escape byte as a glyph, never sent to the terminal
+      "\xE2\x96\xA0 the end",  // as a caller sees it: no colour codes in a file
       "==== DATABASE " + db + ": 1 record ====",
       "Name          Count  Last date   Last time  Disk date  Mark",
       "A.ZIP             3  03-14-1995  21:07      95/03/01   *",
+      "==== SHARP DROPS: 0 counts would fall below half ====",
       "==== CALLER LOG " + log + ": 1 line added ====",
       "--- " + log,
       "+++ " + log + " (after the run)",
@@ -166,6 +201,7 @@ TEST_F(PreviewReportTest, ADeletedDatabaseAndANewDateAreNamed) {
       "deleted  " + Path("QUIBO.DB"),
       "==== BULLETIN " + Path("BLT") + ": not written ====",
       "==== DATABASE " + Path("QUIBO.DB") + ": deleted ====",
+      "==== SHARP DROPS: 0 counts would fall below half ====",
       "==== CALLER LOG " + Path("CALLER") + ": not written ====",
       "==== END OF PREVIEW ====",
   };

@@ -155,7 +155,8 @@ void WriteHotFilesBulletin() {
     const int error = HostReplaceWork(work_name, path, work_id);
     if (error != 0) RunTimeError(error, path);
     g_work_name.clear();
-    ConsoleLog("Bulletin written: " + path + ", " + std::to_string(listed) + " files listed");
+    ConsoleLog(PreviewWording("Bulletin written: ", "Bulletin would be written: ") + path + ", " +
+               std::to_string(listed) + " files listed");
   }
   WriteCallerLogLine("      Popular Files Bulletin Updated.");
 }

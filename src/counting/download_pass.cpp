@@ -191,7 +191,8 @@ void WriteDownloadDatabase(DownloadTagText tag_text) {
   ConsoleWrite(std::to_string(s.FilesWritten) + " Files with " + IntText(RunConfig.MinDlCount) +
                " or more Downloads written.\r");
   ConsoleLog(std::to_string(s.FilesWritten) + " Files with " + IntText(RunConfig.MinDlCount) +
-             " or more Downloads written to " + RunConfig.OutFile);
+             " or more Downloads " + PreviewWording("written", "would be written") + " to " +
+             RunConfig.OutFile);
   TextClose(&g_log);
   TextResult(&g_log);
   FinishDatabase();

@@ -85,7 +85,8 @@ void ReplaceDirFile(DirFileState* state) {
       HostReplaceWork(state->work_name, state->replace_path, state->work_file.work_id);
   if (error != 0) return KeepDirFile(state, FailureText("replacing it failed", error));
   ++RunTally.DirFilesRewritten;
-  ConsoleLog(state->dir_path + ": " + EntriesText(DirPass.FileEntriesUpdated) + ", rewritten" +
+  ConsoleLog(state->dir_path + ": " + EntriesText(DirPass.FileEntriesUpdated) + ", " +
+             PreviewWording("rewritten", "would be rewritten") +
              (backup.empty() ? "" : " (backup " + backup + ")"));
 }
 

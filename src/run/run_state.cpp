@@ -26,3 +26,7 @@ void ResetRunState() {
   ResetEndSteps();
   InstallRunEnd();
 }
+
+std::string PreviewWording(std::string_view real, std::string_view preview) {
+  return std::string(RunConfig.Preview ? preview : real);
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -115,3 +116,7 @@ extern RunTallies RunTally;
 
 // Back to the defaults of a fresh run (all of the above).
 void ResetRunState();
+
+// `real` in a real run, `preview` under /PREVIEW: the log of a preview says
+// what the run would do ("would be rewritten"), not what it did.
+std::string PreviewWording(std::string_view real, std::string_view preview);
