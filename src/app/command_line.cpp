@@ -3,40 +3,113 @@
 #include "base/text.h"
 #include "run/run_state.h"
 
-CommandLineKind ReadCommandLine(const std::vector<std::string>& args) {
-  if (args.empty()) return CommandLineKind::kNoConfig;
-  if (args.size() == 1 && args[0] == "--help") return CommandLineKind::kHelp;
-  if (args.size() == 1 && args[0] == "--version") return CommandLineKind::kVersion;
+namespace {
 
-  RunConfig.ConfigPath = Cut(args[0], 40);
-  for (const std::string& arg : args) {
-    const std::string word = UpperCaseCopy(arg);
-    if (word == "/DB") RunConfig.MarkFoundRecords = true;
-    if (word == "/NEW") RunConfig.RecreateDatabase = true;
-    if (word == "/NOTAG") RunConfig.OmitCredit = true;
-    if (word == "/CLEAR") RunConfig.StripCounts = true;
-    if (word == "/PREVIEW") RunConfig.Preview = true;
+// Sets the switch `word` names (upper-cased); false when it names none.
+bool TakeSwitch(const std::string& word) {
+  RunConfiguration& c = RunConfig;
+  if (word == "/DB") {
+    c.MarkFoundRecords = true;
+  } else if (word == "/NEW") {
+    c.RecreateDatabase = true;
+  } else if (word == "/NOTAG") {
+    c.OmitCredit = true;
+  } else if (word == "/CLEAR") {
+    c.StripCounts = true;
+  } else if (word == "/PREVIEW") {
+    c.Preview = true;
+  } else {
+    return false;
   }
-  return CommandLineKind::kRun;
+  return true;
+}
+
+struct OptionsSeen {
+  bool help = false;
+  bool version = false;
+};
+
+// Takes one option (a long one, or one letter of a short group); false when
+// it is not one of ours.
+bool TakeOption(const std::string& option, OptionsSeen* seen) {
+  RunConfiguration& c = RunConfig;
+  if (option == "-h" || option == "--help") {
+    seen->help = true;
+  } else if (option == "-V" || option == "--version") {
+    seen->version = true;
+  } else if (option == "-n" || option == "--dry-run") {
+    c.Preview = true;
+  } else if (option == "--plain") {
+    c.PlainLog = true;
+  } else if (option == "-q" || option == "--quiet") {
+    c.Quiet = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLineKind ReadCommandLine(const std::vector<std::string>& args, CommandLineNotes* notes) {
+  *notes = CommandLineNotes{};
+  OptionsSeen seen;
+  bool options_end = false;
+  bool have_path = false;
+  for (const std::string& arg : args) {
+    if (!options_end && arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (!options_end && arg.size() > 1 && arg[0] == '-') {
+      bool known = true;
+      if (arg[1] == '-') {
+        known = TakeOption(arg, &seen);
+      } else {
+        for (size_t i = 1; i < arg.size() && known; ++i) {
+          known = TakeOption(std::string("-") + arg[i], &seen);
+        }
+      }
+      if (!known && notes->bad_option.empty()) notes->bad_option = arg;
+      continue;
+    }
+    const bool is_switch = TakeSwitch(UpperCaseCopy(arg));
+    if (!have_path) {
+      // Trailing blanks are no part of a path.
+      RunConfig.ConfigPath = arg.substr(0, arg.find_last_not_of(' ') + 1);
+      have_path = true;
+    } else if (!is_switch) {
+      notes->ignored.push_back(arg);
+    }
+  }
+  if (!notes->bad_option.empty()) return CommandLineKind::kUsageError;
+  if (seen.help) return CommandLineKind::kHelp;
+  if (seen.version) return CommandLineKind::kVersion;
+  return have_path ? CommandLineKind::kRun : CommandLineKind::kNoConfig;
 }
 
 std::vector<std::string> UsageText() {
   return {
-      "Usage: quibo CONFIG-FILE [/NEW] [/DB] [/NOTAG] [/CLEAR] [/PREVIEW]",
-      "       quibo --help | --version",
+      "Usage: quibo [OPTION]... CONFIG-FILE [/NEW] [/DB] [/NOTAG] [/CLEAR] [/PREVIEW]",
       "",
       "Counts the downloads in the board's DOWNLOAD.TXT, writes the download",
       "database and the HOT FILES bulletin, and tags every listed file in the",
       "conferences' DIR files with its download count.",
       "",
-      "  /NEW      recreate the database from the whole download log",
-      "  /DB       mark every database record whose file is found in a DIR file",
-      "  /NOTAG    leave the author credit out of the bulletin's closing line",
-      "  /CLEAR    strip the download tags and delete the database (asks first)",
-      "  /PREVIEW  write nothing: print what the run would change (DIR file diffs,",
-      "            the bulletin, the database records) after the plain log",
+      "  /NEW           recreate the database from the whole download log",
+      "  /DB            mark every database record whose file is found in a DIR file",
+      "  /NOTAG         leave the author credit out of the bulletin's closing line",
+      "  /CLEAR         strip the download tags and delete the database (asks first)",
+      "  /PREVIEW       write nothing: print what the run would change (DIR file",
+      "                 diffs, the bulletin, the database records) after the plain log",
+      "  -n, --dry-run  the same as /PREVIEW",
+      "  --plain        the plain log even on a terminal",
+      "  -q, --quiet    the plain log with its errors and its last line only",
+      "  -h, --help     this text",
+      "  -V, --version  the version",
       "",
       "Environment: QUIBO_DRIVE_X maps DOS drive X: to a folder; RETRY_COUNT sets",
-      "how often a shared file is tried. The whole manual: man quibo",
+      "how often a shared file is tried; NO_COLOR turns colours off. The whole",
+      "manual: man quibo",
   };
 }

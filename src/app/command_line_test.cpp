@@ -6,100 +6,83 @@
 
 namespace {
 
-struct SwitchCase {
+// What one command line gives: the kind, the path and the settings, as a
+// string of the flags set ("db new notag clear preview plain quiet", those
+// that are set, in that order), and the notes.
+struct LineCase {
   std::vector<std::string> args;
   CommandLineKind kind;
   std::string config_path;
-  bool db, recreate, notag, clear;
-  bool preview;
+  std::string flags;
+  std::vector<std::string> ignored;
+  std::string bad_option;
 };
 
-class CommandLineTest : public testing::TestWithParam<SwitchCase> {
- protected:
-  void SetUp() override { ResetRunState(); }
-};
-
-TEST_P(CommandLineTest, SetsPathAndFlags) {
-  const SwitchCase& c = GetParam();
-  EXPECT_EQ(ReadCommandLine(c.args), c.kind);
-  EXPECT_EQ(RunConfig.ConfigPath, c.config_path);
-  EXPECT_EQ(RunConfig.MarkFoundRecords, c.db);
-  EXPECT_EQ(RunConfig.RecreateDatabase, c.recreate);
-  EXPECT_EQ(RunConfig.OmitCredit, c.notag);
-  EXPECT_EQ(RunConfig.StripCounts, c.clear);
-  EXPECT_EQ(RunConfig.Preview, c.preview);
-  EXPECT_FALSE(RunConfig.UpdateDatabase);
+std::string FlagsSet() {
+  const RunConfiguration& c = RunConfig;
+  std::string flags;
+  const std::pair<bool, const char*> all[] = {
+      {c.MarkFoundRecords, "db"}, {c.RecreateDatabase, "new"}, {c.OmitCredit, "notag"},
+      {c.StripCounts, "clear"},   {c.Preview, "preview"},      {c.PlainLog, "plain"},
+      {c.Quiet, "quiet"}};
+  for (const auto& [set, name] : all) {
+    if (set) flags += (flags.empty() ? "" : " ") + std::string(name);
+  }
+  return flags;
 }
 
-const std::string k45(45, 'x');
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLineTest,
-    testing::Values(
-        SwitchCase{{}, CommandLineKind::kNoConfig, "", false, false, false, false, false},
-        SwitchCase{{"q.cfg"}, CommandLineKind::kRun, "q.cfg", false, false, false, false, false},
-        // Lower case switches match after upper-casing.
-        SwitchCase{{"q.cfg", "/new", "/db"},
-                   CommandLineKind::kRun,
-                   "q.cfg",
-                   true,
-                   true,
-                   false,
-                   false,
-                   false},
-        SwitchCase{{"q.cfg", "/NoTag", "/CLEAR"},
-                   CommandLineKind::kRun,
-                   "q.cfg",
-                   false,
-                   false,
-                   true,
-                   true,
-                   false},
-        SwitchCase{{"q.cfg", "/preview"},
-                   CommandLineKind::kRun,
-                   "q.cfg",
-                   false,
-                   false,
-                   false,
-                   false,
-                   true},
-        // The first argument is always the path, and is a switch too.
-        SwitchCase{{"/DB"}, CommandLineKind::kRun, "/DB", true, false, false, false, false},
-        SwitchCase{{"/Preview", "/NEW"},
-                   CommandLineKind::kRun,
-                   "/Preview",
-                   false,
-                   true,
-                   false,
-                   false,
-                   true},
-        // Only exact matches count.
-        SwitchCase{{"q.cfg", "/DBX", "NEW", "-new", "/CLEAR ", "/PREV", "/PREVIEWS", "PREVIEW"},
-                   CommandLineKind::kRun,
-                   "q.cfg",
-                   false,
-                   false,
-                   false,
-                   false,
-                   false},
-        // The path keeps its letter case and is cut to 40 characters.
-        SwitchCase{{"C:\\Pcb\\" + k45},
-                   CommandLineKind::kRun,
-                   ("C:\\Pcb\\" + k45).substr(0, 40),
-                   false,
-                   false,
-                   false,
-                   false,
-                   false},
-        SwitchCase{{"--help"}, CommandLineKind::kHelp, "", false, false, false, false, false},
-        SwitchCase{{"--version"}, CommandLineKind::kVersion, "", false, false, false, false, false},
-        SwitchCase{{"--version", "/new"},
-                   CommandLineKind::kRun,
-                   "--version",
-                   false,
-                   true,
-                   false,
-                   false,
-                   false}));
+TEST(CommandLineTest, OptionsSwitchesAndThePath) {
+  const std::string long_path = "/srv/bbs/" + std::string(60, 'x') + "/QUIBO.CFG";
+  const LineCase cases[] = {
+      {{}, CommandLineKind::kNoConfig, "", "", {}, ""},
+      {{"q.cfg"}, CommandLineKind::kRun, "q.cfg", "", {}, ""},
+      // "/" switches match after upper-casing; the first argument is the path
+      // and a switch too.
+      {{"q.cfg", "/new", "/db"}, CommandLineKind::kRun, "q.cfg", "db new", {}, ""},
+      {{"q.cfg", "/NoTag", "/CLEAR"}, CommandLineKind::kRun, "q.cfg", "notag clear", {}, ""},
+      {{"/Preview", "/NEW"}, CommandLineKind::kRun, "/Preview", "new preview", {}, ""},
+      // A switch mistyped, or any other word, is named as ignored.
+      {{"q.cfg", "/PREVEW", "NEW", "/DBX"},
+       CommandLineKind::kRun,
+       "q.cfg",
+       "",
+       {"/PREVEW", "NEW", "/DBX"},
+       ""},
+      // The path whole, its trailing blanks dropped.
+      {{long_path + "  "}, CommandLineKind::kRun, long_path, "", {}, ""},
+      // Options, anywhere on the line.
+      {{"-n", "q.cfg"}, CommandLineKind::kRun, "q.cfg", "preview", {}, ""},
+      {{"q.cfg", "--dry-run", "--plain"}, CommandLineKind::kRun, "q.cfg", "preview plain", {}, ""},
+      {{"q.cfg", "-q"}, CommandLineKind::kRun, "q.cfg", "quiet", {}, ""},
+      {{"-nq", "q.cfg"}, CommandLineKind::kRun, "q.cfg", "preview quiet", {}, ""},
+      {{"q.cfg", "--help"}, CommandLineKind::kHelp, "q.cfg", "", {}, ""},
+      {{"-h"}, CommandLineKind::kHelp, "", "", {}, ""},
+      {{"--version", "/new"}, CommandLineKind::kVersion, "/new", "new", {}, ""},
+      {{"q.cfg", "-V"}, CommandLineKind::kVersion, "q.cfg", "", {}, ""},
+      // An unknown option is a usage error, whatever else the line holds.
+      {{"q.cfg", "--dryrun"}, CommandLineKind::kUsageError, "q.cfg", "", {}, "--dryrun"},
+      {{"--help", "-x"}, CommandLineKind::kUsageError, "", "", {}, "-x"},
+      {{"q.cfg", "-nz", "-y"}, CommandLineKind::kUsageError, "q.cfg", "preview", {}, "-nz"},
+      {{"-new", "q.cfg"}, CommandLineKind::kUsageError, "q.cfg", "preview", {}, "-new"},
+      // After "--" nothing is an option: a path may start with "-".
+      {{"--", "-odd.cfg", "/db"}, CommandLineKind::kRun, "-odd.cfg", "db", {}, ""},
+      // A lone "-" is no option either.
+      {{"-"}, CommandLineKind::kRun, "-", "", {}, ""},
+  };
+  for (const LineCase& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    ResetRunState();
+    CommandLineNotes notes;
+    EXPECT_EQ(ReadCommandLine(c.args, &notes), c.kind);
+    EXPECT_EQ(RunConfig.ConfigPath, c.config_path);
+    EXPECT_EQ(FlagsSet(), c.flags);
+    EXPECT_EQ(notes.ignored, c.ignored);
+    EXPECT_EQ(notes.bad_option, c.bad_option);
+    EXPECT_FALSE(RunConfig.UpdateDatabase);
+  }
+  ResetRunState();
+}
 
 }  // namespace

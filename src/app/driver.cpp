@@ -38,6 +38,15 @@
 
 namespace {
 
+// A command line with an option that is not ours: one line naming it and the
+// usage, both on standard error; nothing is read or written.
+[[noreturn]] void RefuseUsage(const std::string& option) {
+  std::fprintf(stderr, "quibo: unknown option '%s'\n", option.c_str());
+  for (const std::string& line : UsageText()) std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  EndRunSilently(kExitUsage);
+}
+
 // Prints lines straight to standard output (for --help and --version).
 [[noreturn]] void PrintAndExit(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
@@ -217,11 +226,14 @@ void QuiboMain(int argc, char** argv) {
 
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  switch (ReadCommandLine(args)) {
+  CommandLineNotes notes;
+  switch (ReadCommandLine(args, &notes)) {
+    case CommandLineKind::kUsageError:
+      RefuseUsage(notes.bad_option);
     case CommandLineKind::kHelp:
       PrintAndExit(UsageText());
     case CommandLineKind::kVersion:
-      PrintAndExit({VersionText});
+      PrintAndExit({"quibo " + VersionNumber});
     case CommandLineKind::kNoConfig:
       StartDatedLog("");
       TextColor(140);
@@ -230,8 +242,14 @@ void QuiboMain(int argc, char** argv) {
       RestoreCursor();
       EndRun(kExitNoConfigArgument);
     case CommandLineKind::kRun:
+      if (RunConfig.PlainLog || RunConfig.Quiet) ConsoleSetMode(ConsoleMode::kPlain);
+      ConsoleSetQuiet(RunConfig.Quiet);
       StartDatedLog(RunConfig.ConfigPath);
       break;
+  }
+  // A switch mistyped would silently do nothing: it is named.
+  for (const std::string& ignored : notes.ignored) {
+    ConsoleError("ignored argument " + ignored + ": not a switch");
   }
   // A preview is set up before any file is opened, so nothing reaches the disk.
   if (RunConfig.Preview) StartPreview();

@@ -191,6 +191,11 @@ void ConsoleError(std::string_view line);
 // The standard-error half of ConsoleError alone: for an error whose text the
 // screen and the log show in another form (the run-time error box).
 void ConsoleErrorNote(std::string_view line);
+// Quiet log: from now on only the lines of ConsoleError and ConsoleLogKept
+// are printed (all lines are still kept in the log). For --quiet.
+void ConsoleSetQuiet(bool quiet);
+// ConsoleLog of a line that is printed even in a quiet log.
+void ConsoleLogKept(std::string_view line);
 const std::vector<std::string>& ConsoleErrorLines();
 // The concise log so far (code page 437 lines).
 const std::vector<std::string>& ConsoleLogLines();

@@ -23,6 +23,8 @@ struct ConsoleRuntime {
   int bells = 0;                    // BEL characters met on the text channel
   bool pending_cr = false;          // a CR written to the stream, waiting for its LF
   int stop_logged = 0;              // the stop signal read as ESC and logged, or 0
+  bool quiet = false;               // print only the log lines marked to be kept
+  bool keep_next = false;           // the log line being added is printed even when quiet
 };
 
 ConsoleRuntime& Runtime();

@@ -165,7 +165,7 @@ void ConsoleSetClosingLine(ConsoleClosingLine closing) {
 void ConsoleExit(int code) {
   if (const ConsoleClosingLine closing = g_closing_line) {
     g_closing_line = nullptr;  // one closing line, whatever it calls
-    ConsoleLog(closing(code));
+    ConsoleLogKept(closing(code));
   }
   ConsoleShutdown();
   if (const ConsoleExitReport report = g_exit_report) {

@@ -29,6 +29,8 @@ void ResetScreen() {
   rt.bells = 0;
   rt.pending_cr = false;
   rt.stop_logged = 0;
+  rt.quiet = false;
+  rt.keep_next = false;
   ConsoleTick();
 }
 

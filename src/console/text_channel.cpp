@@ -72,7 +72,8 @@ void AddLogLine(std::string_view line, bool already_printed) {
   rt.log.emplace_back(line);
   const bool print_now =
       rt.mode == ConsoleMode::kPlain || (rt.mode == ConsoleMode::kTerminal && !TerminalActive());
-  if (print_now && !already_printed) PrintLogLine(rt.log.back());
+  const bool shown = !rt.quiet || rt.keep_next;
+  if (print_now && !already_printed && shown) PrintLogLine(rt.log.back());
   if (print_now || rt.mode == ConsoleMode::kMemory) rt.log_shown = rt.log.size();
 }
 
@@ -175,8 +176,22 @@ bool ErrorsReachTheOutput() {
 }  // namespace
 
 void ConsoleError(std::string_view line) {
+  ConsoleRuntime& rt = Runtime();
+  rt.keep_next = true;
   ConsoleMessage(line);
+  rt.keep_next = false;
   ConsoleErrorNote(line);
+}
+
+void ConsoleSetQuiet(bool quiet) {
+  Runtime().quiet = quiet;
+}
+
+void ConsoleLogKept(std::string_view line) {
+  ConsoleRuntime& rt = Runtime();
+  rt.keep_next = true;
+  ConsoleLog(line);
+  rt.keep_next = false;
 }
 
 void ConsoleErrorNote(std::string_view line) {

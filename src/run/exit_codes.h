@@ -3,6 +3,7 @@
 
 enum ExitCode : int {
   kExitCompleted = 0,             // the run completed (also: nothing to update, Quit)
+  kExitUsage = 64,                // an unknown option on the command line (nothing is touched)
   kExitNoConfigArgument = 81,     // no configuration file on the command line
   kExitAbortInDirFile = 82,       // ESC while a DIR file was being read
   kExitDirFileOpen = 83,          // a DIR file could not be opened

@@ -30,6 +30,8 @@ struct RunConfiguration {
   bool OmitCredit = false;        // /NOTAG
   bool StripCounts = false;       // /CLEAR
   bool Preview = false;           // /PREVIEW: write nothing, report what would change
+  bool PlainLog = false;          // --plain: the plain log even on a terminal
+  bool Quiet = false;             // --quiet: the plain log's errors and last line only
 
   // Run dates, set by the database mode decision.
   std::string TodayText;        // MM-DD-YYYY

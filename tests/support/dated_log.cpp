@@ -51,6 +51,16 @@ testing::AssertionResult DatedLog(const std::string& output, const std::string& 
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult DatedLogEnd(const std::string& output, int code, std::string* before) {
+  size_t last_start = 0;
+  const std::string last = LastLine(output, &last_start);
+  if (!IsClosing(last, std::to_string(code))) {
+    return testing::AssertionFailure() << "last line \"" << last << "\"";
+  }
+  *before = output.substr(0, last_start);
+  return testing::AssertionSuccess();
+}
+
 std::string MaskDatedLines(const std::string& text) {
   const std::regex started(" started " + kStamp + ", configuration ");
   const std::regex ended(" ended " + kStamp + R"(: exit code (\d+) after \d+\.\d s)");

@@ -14,6 +14,9 @@
 testing::AssertionResult DatedLog(const std::string& output, const std::string& config, int code,
                                   std::string* middle);
 
+// Checks only the last line, as DatedLog does; *before gets every line before it.
+testing::AssertionResult DatedLogEnd(const std::string& output, int code, std::string* before);
+
 // `output` without a last line of the closing form above (unchanged when the
 // last line is another one).
 std::string WithoutClosingLine(const std::string& output);
