@@ -8,7 +8,8 @@ CommandLineKind ReadCommandLine(const std::vector<std::string>& args) {
   if (args.size() == 1 && args[0] == "--help") return CommandLineKind::kHelp;
   if (args.size() == 1 && args[0] == "--version") return CommandLineKind::kVersion;
 
-  RunConfig.ConfigPath = Cut(args[0], 40);
+  RunConfig.ConfigPath = args[0];
+  TrimTrailingBlanks(RunConfig.ConfigPath);
   for (const std::string& arg : args) {
     const std::string word = UpperCaseCopy(arg);
     if (word == "/DB") RunConfig.MarkFoundRecords = true;

@@ -13,9 +13,9 @@ enum class CommandLineKind {
 };
 
 // Reads the arguments (without the program name) into RunConfig: the first one
-// is the configuration path (cut to 40 characters); every argument, the first
-// included, is upper-cased and compared exactly with "/DB", "/NEW", "/NOTAG",
-// "/CLEAR" and "/PREVIEW"; others are ignored.
+// is the configuration path (whole, however long, trailing blanks removed);
+// every argument, the first included, is upper-cased and compared exactly with
+// "/DB", "/NEW", "/NOTAG", "/CLEAR" and "/PREVIEW"; others are ignored.
 CommandLineKind ReadCommandLine(const std::vector<std::string>& args);
 
 // The short usage text of --help (one line per element).

@@ -32,6 +32,9 @@ TEST_P(CommandLineTest, SetsPathAndFlags) {
 }
 
 const std::string k45(45, 'x');
+// A Linux path of 41 characters, and one far longer.
+const std::string k41Path = "/home/sysop/bbs/" + std::string(17, 'b') + "/for.cfg";
+const std::string kLongPath = "/srv/dosemu/" + std::string(200, 'd') + "/PCB/QUIBO.CFG";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
@@ -82,15 +85,31 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    false,
                    false},
-        // The path keeps its letter case and is cut to 40 characters.
+        // The path keeps its letter case and its whole length (41 characters
+        // were once cut to 40: "Can't find file" and exit 90).
         SwitchCase{{"C:\\Pcb\\" + k45},
                    CommandLineKind::kRun,
-                   ("C:\\Pcb\\" + k45).substr(0, 40),
+                   "C:\\Pcb\\" + k45,
                    false,
                    false,
                    false,
                    false,
                    false},
+        SwitchCase{
+            {k41Path, "/new"}, CommandLineKind::kRun, k41Path, false, true, false, false, false},
+        SwitchCase{
+            {kLongPath}, CommandLineKind::kRun, kLongPath, false, false, false, false, false},
+        // Trailing blanks are not part of a path (as on DOS); leading ones stay.
+        SwitchCase{{kLongPath + "   ", "/DB"},
+                   CommandLineKind::kRun,
+                   kLongPath,
+                   true,
+                   false,
+                   false,
+                   false,
+                   false},
+        SwitchCase{
+            {" q.cfg \t "}, CommandLineKind::kRun, " q.cfg \t", false, false, false, false, false},
         SwitchCase{{"--help"}, CommandLineKind::kHelp, "", false, false, false, false, false},
         SwitchCase{{"--version"}, CommandLineKind::kVersion, "", false, false, false, false, false},
         SwitchCase{{"--version", "/new"},
