@@ -85,10 +85,10 @@ struct TextFileRecord {
 // 128-byte buffer.
 void AssignShared(TextFileRecord* file, std::string_view name);
 // Binds the record to the standard driver (the whole name): opens, reads and
-// writes call the host directly, without retries or
-// console messages; a failed open answers the DOS error code. Appending to a
-// missing file fails with 2. A name that is not a regular file is the one
-// open failure it reports (RefuseNonRegularFile), answered as 5.
+// writes call the host directly, without retries or console messages; a
+// failed open answers the DOS error code. Appending to a missing file fails
+// with 2. A name that is not a regular file is the one open failure it
+// reports (RefuseNonRegularFile), answered as 5.
 void AssignStandard(TextFileRecord* file, std::string_view name);
 // The name stored in the record (up to a zero byte in it, which ends a name).
 std::string TextName(const TextFileRecord& file);
