@@ -2,9 +2,10 @@
 // which also holds a download folder DL with three files) to
 // ReadConfiguration. Checks: no crash or sanitizer report; the read either
 // returns or ends the run with 99 (an unknown keyword), never another way;
-// after a return every value keeps to its width (OUTFILE 40, USERSTRING 100,
-// PCB 65, BLT 30 and folded to capitals, MIN_DOWNLOAD 2, BAKS 3 and folded),
-// no value holds the comment character or starts with a blank, every file found in
+// after a return every value that is no path keeps to its width (USERSTRING
+// 100, MIN_DOWNLOAD 2, BAKS 3 and folded), BLT is folded to capitals, no value
+// holds the comment character or starts or ends with a blank (paths have any
+// length and lose their blanks), every file found in
 // a download folder is listed under a name of at most 12 characters and
 // found by it with a date "yy/mm/dd" (unless it went away since), and the
 // file and the folders are closed again.
@@ -23,16 +24,22 @@
 
 namespace {
 
-void CheckWidth(const std::string& value, size_t width, const char* keyword) {
-  FuzzCheck(value.size() <= width, std::string(keyword) + " value longer than its width");
+void CheckValue(const std::string& value, const char* keyword) {
   FuzzCheck(value.find(';') == std::string::npos,
             std::string(keyword) + " value holds the comment character");
   FuzzCheck(value.empty() || value.front() != ' ',
             std::string(keyword) + " value keeps a leading blank");
+  FuzzCheck(value.empty() || value.back() != ' ',
+            std::string(keyword) + " value keeps a trailing blank");
+}
+
+void CheckWidth(const std::string& value, size_t width, const char* keyword) {
+  FuzzCheck(value.size() <= width, std::string(keyword) + " value longer than its width");
+  CheckValue(value, keyword);
 }
 
 void CheckFolded(const std::string& value, const char* keyword) {
-  FuzzCheck(UpperCaseCopy(value) == value, std::string(keyword) + " value not folded");
+  FuzzCheck(FoldedCopy(value) == value, std::string(keyword) + " value not folded");
 }
 
 bool IsDiskDate(const std::string& date) {
@@ -45,10 +52,10 @@ bool IsDiskDate(const std::string& date) {
 
 void CheckReadValues() {
   const RunConfiguration& c = RunConfig;
-  CheckWidth(c.OutFile, 40, "OUTFILE");
+  CheckValue(c.OutFile, "OUTFILE");
   CheckWidth(c.UserString, 100, "USERSTRING");
-  CheckWidth(c.BbsConfigPath, 65, "PCB");
-  CheckWidth(c.BulletinPath, 30, "BLT");
+  CheckValue(c.BbsConfigPath, "PCB");
+  CheckValue(c.BulletinPath, "BLT");
   CheckFolded(c.BulletinPath, "BLT");
   CheckWidth(c.MinDownload, 2, "MIN_DOWNLOAD");
   CheckWidth(c.Backups, 3, "BAKS");

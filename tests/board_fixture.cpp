@@ -52,17 +52,24 @@ bool ValidTimeText(const std::string& text) {
 }  // namespace
 
 std::string TestBoard::Host(const std::string& board_path) const {
-  return ModelHostPath(board_path, drive_c);
+  const std::string config = ModelHostPath(config_arg, drive_c);
+  const size_t slash = config.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : config.substr(0, slash);
+  return ModelHostPath(board_path, drive_c, folder);
 }
 
-bool MakeBoard(const std::vector<std::string>& options, TestBoard* board, std::string* error) {
+bool MakeBoard(const std::vector<std::string>& options, TestBoard* board, std::string* error,
+               const std::string& subfolder) {
   *board = TestBoard();
   char pattern[] = "/tmp/qeXXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     *error = "mkdtemp failed";
     return false;
   }
-  board->root = pattern;
+  board->scratch = pattern;
+  board->root = subfolder.empty() ? board->scratch : board->scratch + "/" + subfolder;
   std::vector<std::string> argv = {MkboardBinary(), "--out", board->root};
   argv.insert(argv.end(), options.begin(), options.end());
   for (size_t i = 0; i + 1 < options.size(); ++i) {
@@ -85,23 +92,25 @@ bool MakeBoard(const std::vector<std::string>& options, TestBoard* board, std::s
 }
 
 void RemoveBoard(const TestBoard& board) {
-  if (board.root.rfind("/tmp/qe", 0) != 0) return;
+  const std::string& folder = board.scratch.empty() ? board.root : board.scratch;
+  if (folder.rfind("/tmp/qe", 0) != 0) return;
   std::error_code ignored;
-  std::filesystem::remove_all(board.root, ignored);
+  std::filesystem::remove_all(folder, ignored);
 }
 
 TestBoards::~TestBoards() {
   for (const TestBoard& board : boards_) RemoveBoard(board);
 }
 
-bool TestBoards::Make(const std::vector<std::string>& options, TestBoard* board,
-                      ModelBoard* model) {
+bool TestBoards::Make(const std::vector<std::string>& options, TestBoard* board, ModelBoard* model,
+                      const std::string& subfolder) {
   std::string error;
-  if (!MakeBoard(options, board, &error)) {
+  const bool made = MakeBoard(options, board, &error, subfolder);
+  if (!board->scratch.empty()) boards_.push_back(*board);
+  if (!made) {
     ADD_FAILURE() << error;
     return false;
   }
-  boards_.push_back(*board);
   if (model != nullptr && !LoadModelBoard(board->config_arg, board->drive_c, model, &error)) {
     ADD_FAILURE() << error;
     return false;
@@ -143,6 +152,7 @@ bool CopyBoard(const TestBoard& board, const std::string& folder, TestBoard* cop
   }
   *copy = board;
   copy->root = folder;
+  copy->scratch = folder;
   copy->drive_c = folder;
   copy->env = {"RETRY_COUNT=1", "QUIBO_DRIVE_C=" + folder};
   return true;

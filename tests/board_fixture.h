@@ -15,20 +15,25 @@
 #include "reference_model.h"
 
 struct TestBoard {
-  std::string root;              // the temporary folder holding the board
+  std::string root;              // the folder holding the board
+  std::string scratch;           // the temporary folder made for it: root or a folder above it
   bool dos = false;              // the board's files hold C:\ paths
   std::string config_arg;        // the configuration path as quibo is given it
   std::string drive_c;           // the folder of drive C: for DOS paths, else ""
   std::vector<std::string> env;  // QUIBO_DRIVE_C and a short RETRY_COUNT
 
-  // The host path of a name as the board's files write it.
+  // The host path of a name as the board's files write it (a relative name
+  // from the configuration file's folder, as the program takes it).
   std::string Host(const std::string& board_path) const;
 };
 
 // Writes a board with the generator (`options` are its flags after --out;
-// "--paths dos" makes a DOS board) into a new folder /tmp/qeXXXXXX.
-bool MakeBoard(const std::vector<std::string>& options, TestBoard* board, std::string* error);
-// Deletes the board's folder.
+// "--paths dos" makes a DOS board) into a new folder /tmp/qeXXXXXX, or, when
+// `subfolder` is given, into that folder inside it (made with the folders on
+// its way: a board in a deep folder, whose paths are long).
+bool MakeBoard(const std::vector<std::string>& options, TestBoard* board, std::string* error,
+               const std::string& subfolder = "");
+// Deletes the board's temporary folder.
 void RemoveBoard(const TestBoard& board);
 
 // The boards one test makes, each deleted when the test ends.
@@ -40,7 +45,8 @@ class TestBoards {
   ~TestBoards();
   // Writes a board with the generator (see MakeBoard) and, when `model` is
   // given, reads it into the model; a failure is a test failure and false.
-  bool Make(const std::vector<std::string>& options, TestBoard* board, ModelBoard* model = nullptr);
+  bool Make(const std::vector<std::string>& options, TestBoard* board, ModelBoard* model = nullptr,
+            const std::string& subfolder = "");
   // Deletes `board` at the end too (a copy made by the test).
   void Keep(const TestBoard& board) { boards_.push_back(board); }
 

@@ -242,15 +242,17 @@ std::vector<DamageCase> DamageCases() {
                    "Program Completed Normally",
                    false,
                    {"PCB/QUIBO.DB"}});
-  // A configuration file of 10 MB on one line.
+  // A comment line of 10 MB in front of the configuration: lines have any
+  // length, so it is one comment, and the run goes on as usual.
   cases.push_back({"configuration of 10 MB on one line",
                    [](const Board& b) {
-                     WriteFile(b.File("PCB/QUIBO.CFG"), "; " + std::string(10 << 20, 'A'));
+                     const std::string path = b.File("PCB/QUIBO.CFG");
+                     WriteFile(path, "; " + std::string(10 << 20, 'A') + "\r\n" + ReadFile(path));
                    },
                    false,
-                   99,
-                   "Invalid config keyword: AAAA",
-                   true,
+                   0,
+                   "Program Completed Normally",
+                   false,
                    {}});
   // A DIR file on a drive that has no mapping: the DOS error report.
   cases.push_back({"DIR file on an unmapped drive",

@@ -272,11 +272,18 @@ struct BoardFacts {
 // lists, the DIR files and the download folders, checking each layout.
 BoardFacts ReadBoard(const std::string& config_path, const std::string& drive_c) {
   BoardFacts facts;
+  // A relative name (no drive, no leading "/") is taken from the
+  // configuration file's folder, as the program takes it.
+  const std::string config_host = HostOf(config_path, drive_c);
+  const std::string config_folder = config_host.substr(0, config_host.rfind('/'));
+  const auto board_host = [&](const std::string& path) {
+    const bool relative = !path.empty() && path[0] != '/' && path.find(':') == std::string::npos;
+    return relative ? config_folder + "/" + path : HostOf(path, drive_c);
+  };
   static const std::set<std::string> kKeywords = {
       "PCB",          "CALLERLOG",   "OUTFILE", "USERSTRING", "PIPE", "BLT",
       "MIN_DOWNLOAD", "MIN_DLCOUNT", "BAKS",    "DLFILE",     "CONFS"};
   for (std::string line : DosLines(ReadFile(config_path), "config")) {
-    EXPECT_LE(line.size(), 80u) << line;
     line = line.substr(0, line.find(';'));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (line.empty()) continue;
@@ -288,18 +295,16 @@ BoardFacts ReadBoard(const std::string& config_path, const std::string& drive_c)
   EXPECT_EQ(facts.config["PCB"].size(), 1u);
   if (facts.config["PCB"].size() != 1) return facts;
 
-  facts.dat = DosLines(ReadFile(HostOf(facts.config["PCB"][0], drive_c)), "PCBOARD.DAT");
+  facts.dat = DosLines(ReadFile(board_host(facts.config["PCB"][0])), "PCBOARD.DAT");
   EXPECT_GE(facts.dat.size(), 320u);
   if (facts.dat.size() < 94) return facts;
   EXPECT_EQ(facts.dat[0], "*** PCBoard Version 15.0 data file ***");
-  EXPECT_TRUE(Exists(HostOf(facts.dat[29], drive_c))) << "caller log " << facts.dat[29];
-  EXPECT_TRUE(Exists(HostOf(facts.dat[45], drive_c))) << "download log " << facts.dat[45];
-  EXPECT_LE(facts.dat[29].size(), 40u);
-  EXPECT_LE(facts.dat[45].size(), 40u);
+  EXPECT_TRUE(Exists(board_host(facts.dat[29]))) << "caller log " << facts.dat[29];
+  EXPECT_TRUE(Exists(board_host(facts.dat[45]))) << "download log " << facts.dat[45];
   EXPECT_FALSE(facts.dat[93].empty());
 
   // The conference file: record size, then one record per CONFS entry.
-  const std::string cnames = ReadFile(HostOf(facts.dat[30] + ".@@@", drive_c));
+  const std::string cnames = ReadFile(board_host(facts.dat[30] + ".@@@"));
   EXPECT_GE(cnames.size(), 2u);
   if (cnames.size() < 2) return facts;
   const size_t record_size =
@@ -313,26 +318,26 @@ BoardFacts ReadBoard(const std::string& config_path, const std::string& drive_c)
     EXPECT_FALSE(ZeroField(record, 0, 14).empty());
     const std::string upload = ZeroField(record, 156, 29);
     const std::string dir_list = ZeroField(record, 482, 33);
-    EXPECT_TRUE(Exists(HostOf(upload, drive_c))) << upload;
-    const std::string list = ReadFile(HostOf(dir_list, drive_c));
-    EXPECT_TRUE(Exists(HostOf(dir_list, drive_c))) << dir_list;
+    EXPECT_TRUE(Exists(board_host(upload))) << upload;
+    const std::string list = ReadFile(board_host(dir_list));
+    EXPECT_TRUE(Exists(board_host(dir_list))) << dir_list;
     EXPECT_EQ(list.size() % 96, 0u) << dir_list;
     for (size_t r = 0; r + 96 <= list.size(); r += 96) {
       const std::string entry = list.substr(r, 96);
       const std::string dir_file = BlankField(entry, 0, 30);
       const std::string folder = BlankField(entry, 30, 30);
       EXPECT_FALSE(BlankField(entry, 60, 35).empty());
-      EXPECT_TRUE(Exists(HostOf(dir_file, drive_c))) << dir_file;
-      EXPECT_TRUE(IsFolder(HostOf(folder, drive_c))) << folder;
-      facts.dir_files.push_back(HostOf(dir_file, drive_c));
+      EXPECT_TRUE(Exists(board_host(dir_file))) << dir_file;
+      EXPECT_TRUE(IsFolder(board_host(folder))) << folder;
+      facts.dir_files.push_back(board_host(dir_file));
     }
-    facts.dir_files.push_back(HostOf(upload, drive_c));
+    facts.dir_files.push_back(board_host(upload));
   }
 
   // The download folders: the 8.3 names a DOS directory search would return.
   for (std::string folder : facts.config["DLFILE"]) {
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    const std::string host = HostOf(folder, drive_c);
+    const std::string host = board_host(folder);
     EXPECT_TRUE(IsFolder(host)) << folder;
     if (!IsFolder(host)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(host)) {
@@ -351,7 +356,7 @@ BoardFacts ReadBoard(const std::string& config_path, const std::string& drive_c)
            (lines[first].empty() || kNameStart.find(lines[first][0]) == std::string::npos)) {
       if (!lines[first].empty() && lines[first][0] == '%') {
         include_line = true;
-        EXPECT_TRUE(Exists(HostOf(lines[first].substr(1), drive_c))) << lines[first];
+        EXPECT_TRUE(Exists(board_host(lines[first].substr(1)))) << lines[first];
       }
       ++first;
     }
@@ -441,15 +446,65 @@ TEST_F(MkboardTest, BadArgumentsExitTwoAndWriteNothing) {
   EXPECT_EQ(RunMkboard({"--size", "small"}, root_).exit_code, 2) << "--out is required";
 }
 
-TEST_F(MkboardTest, LinuxPathThatDoesNotFitItsFieldExitsTwo) {
-  // The upload DIR file's path must fit 28 characters in the conference record.
-  const std::string out = root_ + "/much-too-long-for-the-record";
-  const RunResult result = RunMkboard({"--out", out, "--size", "small"}, root_);
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_NE(result.err.find("at most"), std::string::npos) << result.err;
-  EXPECT_FALSE(Exists(out));
-  // The same folder is fine for a DOS-style board, whose paths do not hold it.
-  EXPECT_EQ(RunMkboard({"--out", out, "--size", "small", "--paths", "dos"}, root_).exit_code, 0);
+// A Linux-path board writes its paths whole, however long its folder, in
+// the text files; a field of a binary file too narrow for an absolute path
+// holds that one path relative to the board's folder, and only that one.
+TEST_F(MkboardTest, LinuxBoardInALongFolderKeepsItsFieldsByRelativePaths) {
+  struct Field {
+    const char* what;
+    size_t offset, width;  // in the first conference record, or the first DIR.LST record
+    bool zero_ended;       // a conference record field, else a DIR.LST one
+    const char* rel;       // the path below the board's folder
+  };
+  const Field fields[] = {
+      {"upload DIR file", 156, 29, true, "MAIN/UPLOAD"},
+      {"directory list", 482, 33, true, "MAIN/DIR.LST"},
+      {"DIR file", 0, 30, false, "MAIN/DIR1"},
+      {"download folder", 30, 30, false, "FILES1"},
+  };
+  // Folders of 14 characters (every field absolute), 18 (the upload DIR
+  // file's 30 characters do not fit its 28, "MAIN/DIR1" still fits 30), and
+  // far longer (every field relative).
+  for (const size_t length : {14u, 18u, 150u}) {
+    SCOPED_TRACE(length);
+    const std::string parent = NewFolder();
+    std::string out = parent;
+    if (length > parent.size()) {
+      out += "/" + std::string(length - parent.size() - 1, 'L');
+    }
+    ASSERT_EQ(out.size(), length);
+    MakeBoardIn(out, {"--size", "small", "--today", kToday});
+    const BoardFacts facts = ReadBoard(out + "/QUIBO.CFG", "");
+    EXPECT_EQ(LastLine(last_.out), "quibo " + out + "/QUIBO.CFG");
+    EXPECT_EQ(facts.config.at("PCB"), std::vector<std::string>{out + "/PCBOARD.DAT"});
+    EXPECT_EQ(facts.config.at("OUTFILE"), std::vector<std::string>{out + "/QUIBO.DB"});
+    EXPECT_EQ(facts.config.at("BLT"), std::vector<std::string>{out + "/GEN/HOTFILES"});
+    ASSERT_GE(facts.dat.size(), 94u);
+    EXPECT_EQ(facts.dat[29], out + "/MAIN/CALLER");
+    EXPECT_EQ(facts.dat[30], out + "/CNAMES");
+    EXPECT_EQ(facts.dat[45], out + "/MAIN/DOWNLOAD.TXT");
+    EXPECT_EQ(facts.dir_files.size(), 5u);
+
+    const std::string record = ReadFile(out + "/CNAMES.@@@").substr(2, 548);
+    const std::string list = ReadFile(out + "/MAIN/DIR.LST").substr(0, 96);
+    ASSERT_EQ(record.size(), 548u);
+    ASSERT_EQ(list.size(), 96u);
+    for (const Field& f : fields) {
+      const std::string absolute = out + "/" + f.rel;
+      const bool fits = absolute.size() <= (f.zero_ended ? f.width - 1 : f.width);
+      const std::string written =
+          f.zero_ended ? ZeroField(record, f.offset, f.width) : BlankField(list, f.offset, f.width);
+      EXPECT_EQ(written, fits ? absolute : std::string(f.rel)) << f.what;
+    }
+  }
+  // A DOS-path board names the drive's folder nowhere: its fields are full
+  // C: paths in any folder.
+  const std::string dos = NewFolder() + "/" + std::string(150, 'D');
+  MakeBoardIn(dos, {"--size", "small", "--paths", "dos", "--today", kToday});
+  const std::string record = ReadFile(dos + "/PCB/CNAMES.@@@").substr(2, 548);
+  ASSERT_EQ(record.size(), 548u);
+  EXPECT_EQ(ZeroField(record, 156, 29), "C:\\PCB\\MAIN\\UPLOAD");
+  EXPECT_EQ(ZeroField(record, 482, 33), "C:\\PCB\\MAIN\\DIR.LST");
 }
 
 TEST_F(MkboardTest, LinuxBoardIsCompleteAndConsistent) {

@@ -188,7 +188,8 @@ bool ReadConfig(const std::string& host_path, ModelConfig* config, std::string* 
     *error = "cannot read " + host_path;
     return false;
   }
-  for (std::string line : TextLines(bytes, 80)) {
+  // Lines of any length; paths are taken whole.
+  for (std::string line : TextLines(bytes, 0)) {
     const size_t semicolon = line.find(';');
     if (semicolon != std::string::npos) line.resize(semicolon);
     line = Trim(line);
@@ -201,18 +202,18 @@ bool ReadConfig(const std::string& host_path, ModelConfig* config, std::string* 
     } else if (keyword == "CONFS") {
       config->confs = SplitConferences(value);
     } else if (keyword == "PCB") {
-      config->pcb = Cut(value, 65);
+      config->pcb = value;
     } else if (keyword == "CALLERLOG") {
       config->caller_log = true;
     } else if (keyword == "MAINBOARD" || keyword == "DISKFILEDATE") {
     } else if (keyword == "OUTFILE") {
-      config->outfile = Cut(value, 40);
+      config->outfile = value;
     } else if (keyword == "USERSTRING") {
       config->user_string = Cut(value, 100);
     } else if (keyword == "PIPE") {
       config->pipe = DigitsShort(value);
     } else if (keyword == "BLT") {
-      config->blt = Cut(AsciiUpper(value), 30);
+      config->blt = AsciiUpper(value);
     } else if (keyword == "MIN_DOWNLOAD") {
       config->min_download = Cut(value, 2);
     } else if (keyword == "MIN_DLCOUNT") {
@@ -318,7 +319,8 @@ std::string GetText(const std::string& record, size_t offset, size_t max) {
 
 }  // namespace
 
-std::string ModelHostPath(const std::string& board_path, const std::string& drive_c) {
+std::string ModelHostPath(const std::string& board_path, const std::string& drive_c,
+                          const std::string& folder) {
   std::string root;
   std::string rest = board_path;
   if (board_path.size() >= 2 && std::isalpha(static_cast<unsigned char>(board_path[0])) &&
@@ -333,7 +335,7 @@ std::string ModelHostPath(const std::string& board_path, const std::string& driv
   } else if (!board_path.empty() && board_path[0] == '\\') {
     root = drive_c.empty() ? "/" : drive_c;
   } else {
-    root = ".";
+    root = folder;
   }
   std::vector<std::string> parts;
   std::string part;
@@ -369,25 +371,36 @@ bool LoadModelBoard(const std::string& config_path, const std::string& drive_c, 
                     std::string* error) {
   *board = ModelBoard();
   board->drive_c = drive_c;
-  if (!ReadConfig(ModelHostPath(config_path, drive_c), &board->config, error)) return false;
+  const std::string config_host = ModelHostPath(config_path, drive_c);
+  if (!ReadConfig(config_host, &board->config, error)) return false;
+  // Relative names are taken from the configuration file's folder.
+  const size_t slash = config_host.rfind('/');
+  board->config_folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : config_host.substr(0, slash);
+  const std::string& folder = board->config_folder;
 
   std::string dat;
-  if (!ReadBytes(ModelHostPath(board->config.pcb, drive_c), &dat)) {
+  if (!ReadBytes(ModelHostPath(board->config.pcb, drive_c, folder), &dat)) {
     *error = "cannot read the main configuration " + board->config.pcb;
     return false;
   }
-  const std::vector<std::string> lines = TextLines(dat, 255);
-  auto line = [&](size_t n, size_t max) {
-    return n <= lines.size() ? Cut(lines[n - 1], max) : std::string(1, kCtrlZ);
+  // Lines of any length: a path is its whole line without trailing blanks.
+  const std::vector<std::string> lines = TextLines(dat, 0);
+  auto line = [&](size_t n) { return n <= lines.size() ? lines[n - 1] : std::string(1, kCtrlZ); };
+  auto path_line = [&](size_t n) {
+    std::string text = line(n);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
   };
-  board->caller_log_path = line(30, 40);
-  board->conference_base = line(31, 65);
-  board->download_log_path = line(46, 40);
-  board->board_name = line(94, 80);
+  board->caller_log_path = path_line(30);
+  board->conference_base = path_line(31);
+  board->download_log_path = path_line(46);
+  board->board_name = Cut(line(94), 80);
 
-  for (std::string folder : board->config.dlfiles) {
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    const std::string host = ModelHostPath(folder, drive_c);
+  for (std::string dlfile : board->config.dlfiles) {
+    if (!dlfile.empty() && dlfile.back() == '\\') dlfile.pop_back();
+    const std::string host = ModelHostPath(dlfile, drive_c, folder);
     if (!IsFolder(host)) continue;
     for (const std::string& name : FolderNames(host)) {
       struct stat st {};
@@ -398,7 +411,7 @@ bool LoadModelBoard(const std::string& config_path, const std::string& drive_c, 
   }
 
   std::string conferences;
-  if (!ReadBytes(ModelHostPath(board->conference_base + ".@@@", drive_c), &conferences) ||
+  if (!ReadBytes(ModelHostPath(board->conference_base + ".@@@", drive_c, folder), &conferences) ||
       conferences.size() < 2) {
     *error = "cannot read the conference file " + board->conference_base;
     return false;
@@ -418,7 +431,7 @@ bool LoadModelBoard(const std::string& config_path, const std::string& drive_c, 
     const std::string list_path = Cut(TrimControl(record.substr(482, 33)), 65);
     conference.dir_list = list_path;
     std::string list;
-    if (list_path.empty() || !ReadBytes(ModelHostPath(list_path, drive_c), &list)) {
+    if (list_path.empty() || !ReadBytes(ModelHostPath(list_path, drive_c, folder), &list)) {
       *error = "cannot read the directory list of conference " + word;
       return false;
     }
@@ -434,7 +447,8 @@ bool LoadModelBoard(const std::string& config_path, const std::string& drive_c, 
 bool CountModelDownloads(const ModelBoard& board, ModelLog* log, std::string* error) {
   *log = ModelLog();
   std::string bytes;
-  if (!ReadBytes(ModelHostPath(board.download_log_path, board.drive_c), &bytes)) {
+  if (!ReadBytes(ModelHostPath(board.download_log_path, board.drive_c, board.config_folder),
+                 &bytes)) {
     *error = "cannot read " + board.download_log_path;
     return false;
   }
@@ -651,7 +665,7 @@ bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& recor
   std::map<std::string, std::set<std::string>> listed_in;  // name -> host paths
   for (const ModelConference& conference : board.conferences) {
     for (const std::string& dir_file : conference.dir_files) {
-      const std::string host = ModelHostPath(dir_file, board.drive_c);
+      const std::string host = ModelHostPath(dir_file, board.drive_c, board.config_folder);
       std::string bytes;
       auto earlier = result->rewritten.find(host);
       if (earlier != result->rewritten.end()) {

@@ -24,12 +24,12 @@ bool operator<(const ModelDate& a, const ModelDate& b);
 
 // The settings of the configuration file that shape a run's output.
 struct ModelConfig {
-  std::string pcb;
+  std::string pcb;  // paths whole, however long
   bool caller_log = false;
   std::string outfile;
   std::string user_string;
   int pipe = 32;
-  std::string blt;           // upper-cased, at most 30 characters
+  std::string blt;           // upper-cased
   std::string min_download;  // at most 2 characters
   int min_dlcount = 1;
   std::string baks = "NO";
@@ -48,8 +48,12 @@ struct ModelConference {
 
 struct ModelBoard {
   std::string drive_c;  // the Linux folder of drive C: ("" when unmapped)
+  // The host folder of the configuration file, which relative names start from.
+  std::string config_folder;
   ModelConfig config;
-  std::string caller_log_path;  // lines 30, 31, 46, 94 of the main configuration
+  // Lines 30, 31, 46 of the main configuration (whole, trailing blanks
+  // removed) and 94 (its first 80 characters).
+  std::string caller_log_path;
   std::string conference_base;
   std::string download_log_path;
   std::string board_name;
@@ -60,8 +64,10 @@ struct ModelBoard {
 // Resolves a name as the board's files write it to a host path: "X:" drives
 // through `drive_c` (only C: is modelled), "\" and "/" both separate, each
 // component matched exactly first and then without regard to letter case,
-// ".." never above the root. A missing component is kept as written.
-std::string ModelHostPath(const std::string& board_path, const std::string& drive_c);
+// ".." never above the root, a relative name from `folder`. A missing
+// component is kept as written.
+std::string ModelHostPath(const std::string& board_path, const std::string& drive_c,
+                          const std::string& folder = ".");
 
 // Reads the configuration file (given as the program is given it) and the
 // board's files it names. False with `error` when something cannot be read.

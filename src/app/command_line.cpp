@@ -76,7 +76,8 @@ CommandLineKind ReadCommandLine(const std::vector<std::string>& args, CommandLin
     const bool is_switch = TakeSwitch(UpperCaseCopy(arg));
     if (!have_path) {
       // Trailing blanks are no part of a path.
-      RunConfig.ConfigPath = arg.substr(0, arg.find_last_not_of(' ') + 1);
+      RunConfig.ConfigPath = arg;
+      TrimTrailingBlanks(RunConfig.ConfigPath);
       have_path = true;
     } else if (!is_switch) {
       notes->ignored.push_back(arg);

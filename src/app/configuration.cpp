@@ -52,7 +52,7 @@ bool StoreKeyword(const std::string& keyword, const std::string& value) {
   } else if (keyword == "CONFS") {
     ConferenceList = SplitConferenceWords(value);
   } else if (keyword == "PCB") {
-    c.BbsConfigPath = Cut(value, 65);
+    c.BbsConfigPath = value;
   } else if (keyword == "CALLERLOG") {
     c.CallerLog = true;
   } else if (keyword == "MAINBOARD") {
@@ -60,13 +60,13 @@ bool StoreKeyword(const std::string& keyword, const std::string& value) {
   } else if (keyword == "DISKFILEDATE") {
     c.DiskFileDate = true;
   } else if (keyword == "OUTFILE") {
-    c.OutFile = Cut(value, 40);
+    c.OutFile = value;
   } else if (keyword == "USERSTRING") {
     c.UserString = Cut(value, 100);
   } else if (keyword == "PIPE") {
     c.PipeColumn = DigitsValueShort(value);
   } else if (keyword == "BLT") {
-    c.BulletinPath = Cut(UpperCaseCopy(value), 30);
+    c.BulletinPath = FoldedCopy(value);
   } else if (keyword == "MIN_DOWNLOAD") {
     c.MinDownload = Cut(value, 2);
   } else if (keyword == "MIN_DLCOUNT") {
@@ -79,7 +79,7 @@ bool StoreKeyword(const std::string& keyword, const std::string& value) {
   return true;
 }
 
-// Handles one line of the file (at most 80 characters).
+// Handles one line of the file (of any length).
 void HandleLine(std::string line) {
   const size_t comment = line.find(';');
   if (comment != std::string::npos) line.erase(comment);
@@ -89,7 +89,7 @@ void HandleLine(std::string line) {
   const size_t blank = line.find(' ');
   if (blank != std::string::npos) {
     keyword = line.substr(0, blank);
-    value = Cut(line.substr(blank + 1), 80);
+    value = line.substr(blank + 1);
     TrimBlanks(keyword);
     TrimBlanks(value);
   }
@@ -126,7 +126,8 @@ int ScanDownloadFolder(const std::string& folder) {
   GoToXY(1, 3);
   TextColor(10);
   TextBackground(0);
-  ConsoleWrite("\rScanning " + UpperCaseCopy(path));
+  ConsoleWrite("\rScanning ");
+  ConsoleWrite(FitOnRow(UpperCaseCopy(path)));
   ClearToEndOfLine();
 
   int added = 0;
@@ -201,7 +202,7 @@ void ReadConfiguration() {
   std::string line;
   while (!TextEof(&file)) {
     // A false answer means the data ended (say, a lone CR before a Ctrl-Z).
-    if (!ReadLineFast(&file, &line, 81)) break;
+    if (!ReadLineWhole(&file, &line)) break;
     HandleLine(line);
   }
   TextClose(&file);

@@ -6,7 +6,9 @@
 
 // Reads the configuration file named by RunConfig.ConfigPath into RunConfig,
 // scans every DLFILE folder into DiskFileList and splits the CONFS line into
-// ConferenceList, showing its progress on the screen. Ends the run with 90
+// ConferenceList, showing its progress on the screen. Lines and paths are
+// read whole, however long (USERSTRING keeps 100 characters, MIN_DOWNLOAD 2,
+// BAKS 3); values lose their outer blanks. Ends the run with 90
 // when the file does not exist, with the open failure's code when it cannot be
 // opened, and with 99 at the first line whose keyword is unknown (the lines
 // before it keep their effect).

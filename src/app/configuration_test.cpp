@@ -4,6 +4,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "base/text.h"
 #include "console/console.h"
 #include "counting/disk_files.h"
 #include "fileio/dos_file.h"
@@ -84,12 +85,66 @@ TEST_F(ConfigurationTest, DefaultsWhenOnlyCommentsAndBlankLines) {
 TEST_F(ConfigurationTest, ValueCutsAndRepeats) {
   const std::string long_path(70, 'p');
   ReadText("OUTFILE first\nOUTFILE " + long_path.substr(0, 45) + "\nPIPE\nBLT " +
-           std::string(35, 'b') + "\nBAKS y\nPCB " + long_path + "\n");
-  EXPECT_EQ(RunConfig.OutFile, long_path.substr(0, 40));  // the second wins, cut to 40
+           std::string(35, 'b') + "\nBAKS y\nPCB " + long_path + "\nUSERSTRING " +
+           std::string(120, 'u') + "\nMIN_DOWNLOAD 123\n");
+  EXPECT_EQ(RunConfig.OutFile, long_path.substr(0, 45));  // the second wins, whole
   EXPECT_EQ(RunConfig.PipeColumn, 0);                     // no value, no digits
-  EXPECT_EQ(RunConfig.BulletinPath, std::string(30, 'B'));
+  EXPECT_EQ(RunConfig.BulletinPath, std::string(35, 'B'));
   EXPECT_EQ(RunConfig.Backups, "Y");
-  EXPECT_EQ(RunConfig.BbsConfigPath, long_path.substr(0, 65));
+  EXPECT_EQ(RunConfig.BbsConfigPath, long_path);
+  // Values that are not paths keep their widths.
+  EXPECT_EQ(RunConfig.UserString, std::string(100, 'u'));
+  EXPECT_EQ(RunConfig.MinDownload, "12");
+}
+
+// Paths of any length: every path value is taken whole from a line of any
+// length (once OUTFILE was cut to 40 characters, BLT to 30, PCB to 65, and
+// lines were read in pieces of 80), without the blanks around it.
+TEST_F(ConfigurationTest, PathsAreTakenWholeFromLinesOfAnyLength) {
+  const std::string path = "/srv/dosemu/drive_c/" + std::string(300, 'x') + "/PCB/";
+  struct Case {
+    std::string line;
+    std::string RunConfiguration::*field;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"OUTFILE " + path + "QUIBO.DB", &RunConfiguration::OutFile, path + "QUIBO.DB"},
+      {"OUTFILE    " + std::string(41, 'o') + "   ; the database", &RunConfiguration::OutFile,
+       std::string(41, 'o')},
+      {"PCB " + path + "PCBOARD.DAT  ", &RunConfiguration::BbsConfigPath, path + "PCBOARD.DAT"},
+      {"BLT " + path + "gen/hotfiles", &RunConfiguration::BulletinPath,
+       "/SRV/DOSEMU/DRIVE_C/" + std::string(300, 'X') + "/PCB/GEN/HOTFILES"},
+      {"BLT c:\\pcb\\gen\\" + std::string(20, 'h'), &RunConfiguration::BulletinPath,
+       "C:\\PCB\\GEN\\" + std::string(20, 'H')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    ResetRunState();
+    // A comment line longer than 80 characters is one line too.
+    ReadText("; " + std::string(150, '-') + "\r\n" + c.line + "\r\nBAKS YES\r\n");
+    EXPECT_EQ(RunConfig.*c.field, c.want);
+    EXPECT_EQ(RunConfig.Backups, "YES");
+  }
+}
+
+TEST_F(ConfigurationTest, LongDownloadFolderIsScannedAndCutOnTheScreenOnly) {
+  for (const size_t length : {72u, 81u, 400u}) {
+    SCOPED_TRACE(length);
+    ResetRunState();
+    ResetScreen();
+    const std::string folder = MakeLongFolder(length);
+    MakeFile(folder + "/A.ZIP", 1992, 3, 15);
+    MakeFile(folder + "/B.ZIP", 1993, 1, 2);
+    ASSERT_EQ(Path(folder).size(), length);
+    ReadText("DLFILE   " + Path(folder) + "\\   \r\n");
+    ASSERT_NE(FindDiskFile("A.ZIP"), nullptr);
+    EXPECT_EQ(FindDiskFile("B.ZIP")->DiskDate, "93/01/02");
+    // The log names the whole folder; row 3 shows it up to column 79 and
+    // row 4 is left blank.
+    EXPECT_TRUE(LogHas("Scanned " + Path(folder) + ": 2 files")) << LogText();
+    EXPECT_EQ(RowText(3), PadRight("Scanning " + UpperCaseCopy(Path(folder)).substr(0, 70), 80));
+    EXPECT_EQ(RowText(4), std::string(80, ' '));
+  }
 }
 
 TEST_F(ConfigurationTest, TabIsNotASeparatorAndSemicolonEndsTheValue) {
@@ -198,6 +253,21 @@ TEST_F(ConfigurationTest, MissingFileStopsWith90) {
   EXPECT_EQ(CatchRunEnd(ReadConfiguration), 90);
   EXPECT_TRUE(LogMentions("Can't find file " + Path("NONE.CFG"))) << LogText();
   EXPECT_TRUE(LogMentions("Program Ended abnormally... Error code 90 returned.")) << LogText();
+}
+
+TEST_F(ConfigurationTest, ConfigurationFileOfALongNameIsRead) {
+  for (const size_t length : {41u, 65u, 300u}) {
+    SCOPED_TRACE(length);
+    ResetRunState();
+    const std::string rel = MakeLongFolder(length - 8) + "/for.cfg";
+    WriteFile(rel, "OUTFILE QUIBO.DB\r\n");
+    RunConfig.ConfigPath = Path(rel);
+    ASSERT_EQ(RunConfig.ConfigPath.size(), length);
+    ReadConfiguration();
+    EXPECT_EQ(RunConfig.OutFile, "QUIBO.DB");
+    EXPECT_EQ(RunConfig.ConfigFile, Path(rel));
+    EXPECT_TRUE(LogHas("Reading configuration file " + Path(rel))) << LogText();
+  }
 }
 
 }  // namespace

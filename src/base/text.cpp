@@ -5,7 +5,6 @@
 namespace {
 
 constexpr size_t kShortText = 80;
-constexpr size_t kStripLimit = 50;
 constexpr size_t kMacroLimit = 128;
 constexpr size_t kTextLimit = 255;
 constexpr int kMaxReplacements = 10;
@@ -35,6 +34,13 @@ std::string& TrimBlanks(std::string& text) {
   return text;
 }
 
+std::string& TrimTrailingBlanks(std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  text.erase(end);
+  return text;
+}
+
 std::string& UpperCase(std::string& text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -52,7 +58,11 @@ uint8_t FoldCp437(uint8_t c) {
 }
 
 std::string UpperCaseCopy(std::string_view text) {
-  std::string s = Cut(text, kShortText);
+  return FoldedCopy(text.substr(0, kShortText));
+}
+
+std::string FoldedCopy(std::string_view text) {
+  std::string s(text);
   for (char& c : s) c = static_cast<char>(FoldCp437(static_cast<uint8_t>(c)));
   return s;
 }
@@ -77,7 +87,7 @@ std::string PadLeft(std::string_view text, int16_t width) {
 }
 
 std::string StripExtension(std::string_view text) {
-  std::string s = Cut(text, kStripLimit);
+  std::string s(text);
   const size_t dot = s.rfind('.');
   if (dot != std::string::npos) s.erase(dot);
   return s;

@@ -16,6 +16,9 @@ std::string Cut(std::string_view text, size_t n);
 // Removes trailing, then leading blanks (20h only; tabs stay) from `text` in
 // place and returns it.
 std::string& TrimBlanks(std::string& text);
+// Removes trailing blanks (20h only) from `text` in place and returns it:
+// trailing blanks are not part of a path, as on DOS.
+std::string& TrimTrailingBlanks(std::string& text);
 
 // Replaces a..z by A..Z in place; every other byte stays. Returns `text`.
 std::string& UpperCase(std::string& text);
@@ -28,6 +31,9 @@ uint8_t FoldCp437(uint8_t c);
 // A copy of `text` cut to 80 characters with every character folded by
 // FoldCp437.
 std::string UpperCaseCopy(std::string_view text);
+// A copy of the whole of `text`, however long, with every character folded by
+// FoldCp437 (for paths, which are never cut).
+std::string FoldedCopy(std::string_view text);
 
 // The text cut to 80 characters, then padded with blanks on the right or cut
 // to exactly `width` characters. A width above 80 counts as 80; a width of 0 or
@@ -39,8 +45,8 @@ std::string PadRight(std::string_view text, int16_t width);
 // longer than the width is not cut further.
 std::string PadLeft(std::string_view text, int16_t width);
 
-// The text cut to 50 characters, then cut before its last "." (which may
-// belong to a directory name). A text without "." is returned whole.
+// The text cut before its last "." (which may belong to a directory name).
+// A text without "." is returned whole. Texts of any length are taken whole.
 std::string StripExtension(std::string_view text);
 
 // Replaces occurrences of `macro` in `text` by `value`, at most 10 times.

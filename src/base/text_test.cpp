@@ -35,6 +35,30 @@ TEST(TrimBlanksTest, RemovesOnlyOuterBlanks) {
   }
 }
 
+TEST(TrimTrailingBlanksTest, RemovesOnlyTrailingBlanks) {
+  struct Row {
+    std::string text;
+    std::string want;
+  };
+  const std::string long_path = "/srv/" + std::string(300, 'p') + "/QUIBO.DB";
+  const Row rows[] = {
+      {"C:\\PCB\\CALLER   ", "C:\\PCB\\CALLER"},
+      {"  lead stays  ", "  lead stays"},
+      {"tab\t\t", "tab\t\t"},
+      {"tab\t ", "tab\t"},  // a tab is not a blank
+      {"   ", ""},
+      {"", ""},
+      {"\x1A", "\x1A"},  // the line past the end of a file stays what it is
+      {long_path + "  ", long_path},
+  };
+  for (const Row& r : rows) {
+    std::string s = r.text;
+    std::string& returned = TrimTrailingBlanks(s);
+    EXPECT_EQ(s, r.want) << "[" << r.text << "]";
+    EXPECT_EQ(&returned, &s);
+  }
+}
+
 TEST(UpperCaseTest, FoldsAsciiLettersOnly) {
   std::string s = "m\x81ller az{@`}";
   std::string& returned = UpperCase(s);
@@ -76,6 +100,14 @@ TEST(UpperCaseCopyTest, FoldsAndCuts) {
   EXPECT_EQ(UpperCaseCopy("caf\x82 \xA4o"), "CAF\x90 \xA5O");
   const std::string long_text(100, 'x');
   EXPECT_EQ(UpperCaseCopy(long_text), std::string(80, 'X'));
+}
+
+TEST(FoldedCopyTest, FoldsTheWholeText) {
+  EXPECT_EQ(FoldedCopy("c:\\pcb\\m\x81ller"), "C:\\PCB\\M\x9ALLER");
+  EXPECT_EQ(FoldedCopy(""), "");
+  // However long: a path is never cut.
+  const std::string long_path = "/srv/bbs/" + std::string(291, 'g') + "/hotfiles";
+  EXPECT_EQ(FoldedCopy(long_path), "/SRV/BBS/" + std::string(291, 'G') + "/HOTFILES");
 }
 
 TEST(PadRightTest, PadsOrCutsToWidth) {
@@ -124,6 +156,7 @@ TEST(StripExtensionTest, CutsBeforeLastPoint) {
   const std::string name46(46, 'N');
   const std::string dotted_past_50 = std::string(50, 'A') + ".TXT";
   const std::string dot_inside_50 = std::string(45, 'A') + ".TXT" + std::string(10, 'B');
+  const std::string long_path = "/srv/" + std::string(250, 'f') + "/DIR1.LST";
   const Row rows[] = {
       {"C:\\PCB.DIR\\DIR1", "C:\\PCB"},
       {"DIR1.TXT", "DIR1"},
@@ -131,8 +164,11 @@ TEST(StripExtensionTest, CutsBeforeLastPoint) {
       {".TXT", ""},
       {"NOPOINT", "NOPOINT"},
       {name46, name46},
-      {dotted_past_50, std::string(50, 'A')},  // the point lies past the cut
+      // Names of any length are taken whole: the last point counts, wherever
+      // it stands.
+      {dotted_past_50, std::string(50, 'A')},
       {dot_inside_50, std::string(45, 'A')},
+      {long_path, "/srv/" + std::string(250, 'f') + "/DIR1"},
   };
   for (const Row& r : rows) EXPECT_EQ(StripExtension(r.text), r.want) << r.text;
 }

@@ -14,8 +14,12 @@
 
 namespace {
 
-// Capacity the lines are read with (a length byte and 255 characters).
-constexpr int kBoardLineSize = 256;
+constexpr size_t kBoardNameMax = 80;
+
+// A path as the line gives it: whole, trailing blanks removed.
+std::string PathOfLine(std::string line) {
+  return TrimTrailingBlanks(line);
+}
 
 // Stops the run when the configuration named no main configuration file.
 [[noreturn]] void StopWithoutBoardFile() {
@@ -57,19 +61,19 @@ void ReadBoardConfiguration() {
   // and the Ctrl-Z line for every line past the end.
   std::string line;
   for (int number = 1; number <= kBoardNameLine; ++number) {
-    ReadLineFast(&file, &line, kBoardLineSize);
+    ReadLineWhole(&file, &line);
     switch (number) {
       case kCallerLogLine:
-        RunConfig.CallerLogPath = Cut(line, 40);
+        RunConfig.CallerLogPath = PathOfLine(line);
         break;
       case kConferenceFileLine:
-        RunConfig.ConferenceFileBase = Cut(line, 65);
+        RunConfig.ConferenceFileBase = PathOfLine(line);
         break;
       case kDownloadLogLine:
-        RunConfig.DownloadLogPath = Cut(line, 40);
+        RunConfig.DownloadLogPath = PathOfLine(line);
         break;
       case kBoardNameLine:
-        RunConfig.BoardName = Cut(line, 80);
+        RunConfig.BoardName = Cut(line, kBoardNameMax);
         break;
       default:
         break;

@@ -6,18 +6,18 @@
 #include <string>
 #include <string_view>
 
-// Line numbers (from 1) of the values read and the widths they are cut to.
-constexpr int kCallerLogLine = 30;       // RunConfig.CallerLogPath, 40 characters
-constexpr int kConferenceFileLine = 31;  // RunConfig.ConferenceFileBase, 65 characters
-constexpr int kDownloadLogLine = 46;     // RunConfig.DownloadLogPath, 40 characters
-constexpr int kBoardNameLine = 94;       // RunConfig.BoardName, 80 characters
+// Line numbers (from 1) of the values read.
+constexpr int kCallerLogLine = 30;       // RunConfig.CallerLogPath
+constexpr int kConferenceFileLine = 31;  // RunConfig.ConferenceFileBase
+constexpr int kDownloadLogLine = 46;     // RunConfig.DownloadLogPath
+constexpr int kBoardNameLine = 94;       // RunConfig.BoardName, cut to 80 characters
 
 // Reads lines 30, 31, 46 and 94 of the file named RunConfig.BbsConfigPath
 // (standard file handling, no retries) into RunConfig.CallerLogPath,
-// ConferenceFileBase, DownloadLogPath and BoardName. Each field is the whole
-// line as the fast line reader gives it (at most 255 characters; a longer
-// line continues as the next line), cut to the field's width, nothing
-// trimmed. A line past the end of the file reads as the single Ctrl-Z.
+// ConferenceFileBase, DownloadLogPath and BoardName. Lines are read whole,
+// however long: a path is the whole line without its trailing blanks, the
+// board name its first 80 characters as they stand. A line past the end of
+// the file reads as the single Ctrl-Z.
 // Stops the run:
 //  - without a PCB path: a message and exit code 92 (kExitBoardLayout);
 //  - when the file cannot be opened: the run-time error box with the DOS

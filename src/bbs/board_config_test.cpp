@@ -32,24 +32,44 @@ class BoardConfigTest : public BoardLayoutTest {
   }
 };
 
-TEST_F(BoardConfigTest, TakesLines30_31_46_94WholeAndCutsThem) {
-  std::vector<std::string> lines = NumberedLines(320);
-  lines[0] = "*** PCBoard Version 15.0 data file ***";
-  lines[29] = "  C:\\PCB\\MAIN\\CALLER1  ";  // blanks on both sides stay
-  lines[30] = std::string(70, 'C');          // 65 kept
-  lines[45] = std::string(45, 'D');          // 40 kept
-  lines[93] = std::string(90, 'B');          // 80 kept
-  ReadLines(lines);
-  EXPECT_EQ(RunConfig.CallerLogPath, "  C:\\PCB\\MAIN\\CALLER1  ");
-  EXPECT_EQ(RunConfig.ConferenceFileBase, std::string(65, 'C'));
-  EXPECT_EQ(RunConfig.DownloadLogPath, std::string(40, 'D'));
-  EXPECT_EQ(RunConfig.BoardName, std::string(80, 'B'));
+TEST_F(BoardConfigTest, TakesThePathsWholeWithoutTrailingBlanksAndCutsTheName) {
+  const std::string long_path = "/srv/bbs/" + std::string(400, 'p') + "/MAIN/DOWNLOAD.TXT";
+  struct Case {
+    const char* what;
+    std::string caller, conference, download, board;  // lines 30, 31, 46, 94
+    std::string want_caller, want_conference, want_download, want_board;
+  };
+  const Case cases[] = {
+      {"paths past the 40 and 65 characters once kept", std::string(41, 'A'), std::string(70, 'C'),
+       std::string(45, 'D'), std::string(90, 'B'), std::string(41, 'A'), std::string(70, 'C'),
+       std::string(45, 'D'), std::string(80, 'B')},
+      {"paths of hundreds of characters", long_path + "1", long_path + "2", long_path,
+       "Board of a long path", long_path + "1", long_path + "2", long_path, "Board of a long path"},
+      // Leading blanks stay; the board name is no path and keeps its blanks.
+      {"trailing blanks", "  C:\\PCB\\MAIN\\CALLER1  ", "C:\\PCB\\CNAMES ", long_path + "   ",
+       " The Board  ", "  C:\\PCB\\MAIN\\CALLER1", "C:\\PCB\\CNAMES", long_path, " The Board  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRunState();
+    std::vector<std::string> lines = NumberedLines(320);
+    lines[0] = "*** PCBoard Version 15.0 data file ***";
+    lines[29] = c.caller;
+    lines[30] = c.conference;
+    lines[45] = c.download;
+    lines[93] = c.board;
+    ReadLines(lines);
+    EXPECT_EQ(RunConfig.CallerLogPath, c.want_caller);
+    EXPECT_EQ(RunConfig.ConferenceFileBase, c.want_conference);
+    EXPECT_EQ(RunConfig.DownloadLogPath, c.want_download);
+    EXPECT_EQ(RunConfig.BoardName, c.want_board);
+  }
 }
 
 TEST_F(BoardConfigTest, ShortFilesAndLongLines) {
   const std::string z(1, '\x1A');
   std::vector<std::string> long_line = NumberedLines(100);
-  long_line[9] = std::string(300, 'x');  // read as 255 characters, then 44 more as line 11
+  long_line[9] = std::string(300, 'x');  // one line, however long: no line after it moves
   const struct {
     const char* what;
     std::vector<std::string> lines;
@@ -58,7 +78,7 @@ TEST_F(BoardConfigTest, ShortFilesAndLongLines) {
       {"50 lines", NumberedLines(50), "LINE 30", "LINE 31", "LINE 46", z},
       {"30 lines", NumberedLines(30), "LINE 30", z, z, z},
       {"empty file", {}, z, z, z, z},
-      {"line 10 of 300 characters", long_line, "LINE 29", "LINE 30", "LINE 45", "LINE 93"},
+      {"line 10 of 300 characters", long_line, "LINE 30", "LINE 31", "LINE 46", "LINE 94"},
   };
   for (const auto& c : cases) {
     ResetRunState();
@@ -89,6 +109,23 @@ TEST_F(BoardConfigTest, LineEndsAndEndMarkAsTheLineReaderSeesThem) {
   EXPECT_EQ(RunConfig.ConferenceFileBase, "CONF");
   EXPECT_EQ(RunConfig.DownloadLogPath, "L45");  // "IGNORED" shifted the lines after it
   EXPECT_EQ(RunConfig.BoardName, "L93");
+}
+
+TEST_F(BoardConfigTest, MainConfigurationFileOfALongNameIsRead) {
+  // Past the 65 characters of the PCB keyword and the 79 a name once kept.
+  for (const size_t length : {66u, 80u, 500u}) {
+    SCOPED_TRACE(length);
+    ResetRunState();
+    const std::string rel = MakeLongFolder(length - 12) + "/PCBOARD.DAT";
+    std::string bytes;
+    for (const std::string& line : NumberedLines(94)) bytes += line + "\r\n";
+    WriteFile(rel, bytes);
+    RunConfig.BbsConfigPath = Path(rel);
+    ASSERT_EQ(Path(rel).size(), length);
+    ReadBoardConfiguration();
+    EXPECT_EQ(RunConfig.CallerLogPath, "LINE 30");
+    EXPECT_EQ(RunConfig.BoardName, "LINE 94");
+  }
 }
 
 TEST_F(BoardConfigTest, NoPcbPathStopsWithBoardLayoutCode) {

@@ -173,6 +173,13 @@ bool ConsoleDisplayWaits();
 void ConsoleWrite(std::string_view text);
 // ConsoleWrite(text) followed by CR LF.
 void ConsoleWriteLine(std::string_view text = {});
+// The start of `text` that the text channel writes from the cursor on within
+// its row of the current window, leaving `keep` cells for what follows and
+// the window's last column free (a character there would move the cursor
+// onto the next row): a path of any length shown in a screen field is cut for
+// the display only and never wraps. A cursor outside the window counts from
+// the window's left edge, where the channel would put it.
+std::string_view FitOnRow(std::string_view text, int keep = 0);
 // Adds one line (code page 437; trailing CR and LF dropped) to the concise
 // log: printed at once as UTF-8 in plain mode and in terminal mode before
 // ConsoleTakeOver, printed after the screen is given back in terminal mode,

@@ -152,6 +152,15 @@ void ConsoleWriteLine(std::string_view text) {
   ConsoleWrite("\r\n");
 }
 
+std::string_view FitOnRow(std::string_view text, int keep) {
+  const ScreenState& s = Screen();
+  const bool inside = s.cursor_column >= s.window_left && s.cursor_column <= s.window_right &&
+                      s.cursor_row >= s.window_top && s.cursor_row <= s.window_bottom;
+  const int column = inside ? s.cursor_column : s.window_left;
+  const int room = s.window_right - column - keep;
+  return text.substr(0, room > 0 ? static_cast<size_t>(room) : 0);
+}
+
 void ConsoleLog(std::string_view line) {
   AddLogLine(line, false);
 }

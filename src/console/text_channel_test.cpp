@@ -133,6 +133,43 @@ TEST_F(TextChannelTest, WritingTheLastCellOfTheScreenScrollsIt) {
   EXPECT_EQ(WhereY(), 25);
 }
 
+TEST_F(TextChannelTest, FitOnRowLeavesTheRowsLastColumnFree) {
+  const std::string path = "/srv/bbs/" + std::string(200, 'p') + "/DIR1.$$$";
+  struct Case {
+    int left, right;  // the window's columns (rows 1 to 25)
+    int column;       // the cursor's column in the window
+    int keep;
+    size_t shown;
+  };
+  const Case cases[] = {
+      {1, 80, 12, 0, 68},  // "Rewriting: " before it: columns 12 to 79
+      {1, 80, 10, 4, 66},  // " ..." after it
+      {1, 80, 1, 0, 79},  {1, 80, 80, 0, 0},
+      {1, 80, 78, 5, 0},  {11, 40, 1, 0, 29},  // a window narrower than the screen
+  };
+  for (const Case& c : cases) {
+    ResetScreen();
+    SetWindow(c.left, 1, c.right, 25);
+    GoToXY(c.column, 3);
+    const std::string_view shown = FitOnRow(path, c.keep);
+    EXPECT_EQ(shown, std::string_view(path).substr(0, c.shown)) << c.column << "/" << c.keep;
+    // Written, it stays on its row with the cells it kept free.
+    ConsoleWrite(shown);
+    EXPECT_EQ(WhereY(), 3) << c.column << "/" << c.keep;
+    EXPECT_EQ(WhereX(), c.column + static_cast<int>(c.shown));
+    EXPECT_EQ(RowText(4), std::string(80, ' '));
+  }
+  // A text that fits is shown whole.
+  ResetScreen();
+  GoToXY(12, 12);
+  EXPECT_EQ(FitOnRow("C:\\PCB\\MAIN\\DIR1.$$$"), "C:\\PCB\\MAIN\\DIR1.$$$");
+  // A cursor left outside the window counts from the window's left edge.
+  SetWindow(1, 10, 80, 20);
+  Screen().cursor_row = 2;
+  Screen().cursor_column = 70;
+  EXPECT_EQ(FitOnRow(path).size(), 79u);
+}
+
 TEST_F(TextChannelTest, MessagesGoToTheScreenAndTheLog) {
   ConsoleMessage("first");
   ConsoleLog("only logged\r\n");

@@ -119,7 +119,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   ConsoleWrite("Processing " + GroupedNumber(static_cast<double>(s.RoundedEstimate), 6, 0) +
                " records in ");
   TextColor(14);
-  ConsoleWriteLine(path);
+  ConsoleWriteLine(FitOnRow(path));
   TextColor(15);
   ConsoleLog("Processing " + GroupedNumber(static_cast<double>(s.RoundedEstimate), 6, 0) +
              " records in " + path);
@@ -176,7 +176,9 @@ void WriteDownloadDatabase(DownloadTagText tag_text) {
   DownloadPassState& s = DownloadPassCounters;
   TextColor(14);
   GoToXY(1, 7);
-  ConsoleWrite("Updating " + UpperCaseCopy(RunConfig.OutFile) + " ...");
+  ConsoleWrite("Updating ");
+  ConsoleWrite(FitOnRow(UpperCaseCopy(RunConfig.OutFile), 4));
+  ConsoleWrite(" ...");
   ClearToEndOfLine();
   SetWindow(1, 10, kScreenColumns, 20);
 

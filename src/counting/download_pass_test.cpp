@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "base/text.h"
 #include "console/console.h"
 #include "counting/count_store.h"
 #include "counting/disk_files.h"
@@ -272,6 +273,51 @@ TEST_F(DownloadPassRunTest, ReadsTheLogWritesTheDatabaseAndStamps) {
   EXPECT_EQ(Size("Q.DB"), 43);
   EXPECT_NE(ModificationTime("Q.CFG"), 1000000000);
   EXPECT_EQ(DownloadPassCounters.RecordsRead, 4);  // three lines read
+}
+
+// Paths of any length: the log, the database and the configuration file's
+// stamp use them whole; the screen shows each in its field up to column 79
+// (80 for the direct write of row 23), and no row runs onto the next.
+TEST_F(DownloadPassRunTest, LongPathsAreUsedWholeAndCutOnTheScreenOnly) {
+  for (const size_t length : {90u, 300u}) {
+    SCOPED_TRACE(length);
+    ResetRunWideState();
+    HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
+    const std::string folder = scratch_.MakeLongFolder(length);
+    ASSERT_FALSE(folder.empty());
+    const std::string base = root_ + "/" + folder;
+    ASSERT_EQ(base.size(), length);
+    RunConfig.ConfigPath = base + "/Q.CFG";
+    RunConfig.OutFile = base + "/Q.DB";
+    RunConfig.DownloadLogPath = base + "/DOWNLOAD.TXT";
+    RunConfig.RecreateDatabase = true;
+    Write(folder + "/Q.CFG", "OUTFILE x\r\n");
+    Write(folder + "/Q.DB", std::string(43, 'x'));
+    Write(folder + "/DOWNLOAD.TXT", "(D),X,12-11-2026,10:00,NOTONDSK.ZIP,Z,0,2280\r\n");
+    struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(RunConfig.ConfigPath.c_str(), times), 0);
+
+    DownloadPass();
+    const std::string row2 = RowText(2);
+    const size_t at = row2.find(" records in ");
+    ASSERT_NE(at, std::string::npos) << row2;
+    const size_t start = at + 12;
+    EXPECT_EQ(row2.substr(start), PadRight(RunConfig.DownloadLogPath.substr(0, 79 - start),
+                                           static_cast<int16_t>(80 - start)));
+    EXPECT_EQ(RowText(3), std::string(80, ' '));
+    EXPECT_EQ(RowText(23),
+              "Configuration File: " + UpperCaseCopy(RunConfig.ConfigPath).substr(0, 60));
+    EXPECT_EQ(RowText(24).substr(0, 33), " - Download.txt File Processing. ");
+    EXPECT_TRUE(LogMentions(row2.substr(0, start) + RunConfig.DownloadLogPath)) << LogText();
+
+    EXPECT_EQ(CatchRunEnd([] { WriteDownloadDatabase(BuildDownloadTag); }), 0);
+    EXPECT_EQ(RowText(7), "Updating " + UpperCaseCopy(RunConfig.OutFile).substr(0, 66) + " ... ");
+    EXPECT_EQ(RowText(8), std::string(80, ' '));
+    EXPECT_TRUE(LogMentions("No New Records to update!")) << LogText();
+    EXPECT_NE(ModificationTime(folder + "/Q.CFG"), 1000000000);
+    EXPECT_EQ(Size(folder + "/Q.DB"), 0);
+    EXPECT_FALSE(std::filesystem::exists(RunConfig.OutFile + ".$$$"));
+  }
 }
 
 struct CounterCase {

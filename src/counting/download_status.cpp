@@ -33,7 +33,8 @@ void DrawDownloadPassFrame() {
   WriteAt(13, 22, " to Abort", 15, 0);
   WriteAt(1, 24, RunConfig.BoardName + " - Download.txt File Processing.", 14, 0);
   WriteAt(1, 23, "Configuration File: ", 10, 0);
-  WriteAt(21, 23, UpperCaseCopy(RunConfig.ConfigPath), 15, 0);
+  // As much of the path as the row holds; the log names it whole.
+  WriteAt(21, 23, Cut(UpperCaseCopy(RunConfig.ConfigPath), kScreenColumns - 20), 15, 0);
   WriteAt(1, 1,
           std::string("Database Records being ") +
               (RunConfig.RecreateDatabase ? "Recreated" : "updated") + "...Please Standby",

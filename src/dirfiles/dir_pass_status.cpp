@@ -123,7 +123,7 @@ void DrawReading(const DirFileState& state) {
   TextColor(14);
   ConsoleWrite("Reading  : ");
   TextColor(15);
-  ConsoleWrite(state.dir_path);
+  ConsoleWrite(FitOnRow(state.dir_path));
   ClearToEndOfLine();
 }
 
@@ -154,11 +154,10 @@ bool WholeScreenWindow() {
 }
 
 // True when each steady text stays inside its own row, so drawing one row
-// never touches another.
+// never touches another (the path is cut to its row).
 bool SteadyTextsFit(const DirFileState& state) {
   return 18 + state.description.size() < kScreenColumns &&
-         20 + ConferenceInfo.ConferenceName.size() < kScreenColumns &&
-         11 + state.dir_path.size() < kScreenColumns;
+         20 + ConferenceInfo.ConferenceName.size() < kScreenColumns;
 }
 
 // True when drawing the steady rows again would change nothing: they were

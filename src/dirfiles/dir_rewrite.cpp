@@ -150,14 +150,8 @@ bool RewriteDirFileOnce(const DirListEntry& entry, bool last_try) {
   state->dir_path = entry.Path;
   state->description = entry.Description;
   // A link that leads nowhere is left to the open of the DIR file to report.
-  // A file it leads to whose name is too long for a work name beside it is
-  // not followed (the link is then replaced, as a plain DIR file is): a cut
-  // name would put the work file somewhere else.
-  if (HostLinkTarget(entry.Path, &state->replace_path) != 0 ||
-      state->replace_path.size() + kWorkSuffix.size() > kTextSharedNameMax) {
-    state->replace_path = entry.Path;
-  }
-  state->work_name = Cut(state->replace_path + std::string(kWorkSuffix), kWorkFileNameMax);
+  if (HostLinkTarget(entry.Path, &state->replace_path) != 0) state->replace_path = entry.Path;
+  state->work_name = state->replace_path + std::string(kWorkSuffix);
   state->current_name.clear();
   state->line_buffer.clear();
 

@@ -12,7 +12,6 @@
 #include "fileio/text_file.h"
 #include "host/host_file.h"
 
-constexpr size_t kWorkFileNameMax = 80;
 // The read buffer of a DIR file and the write buffer of its work file.
 constexpr int32_t kDirFileBufferSize = 64 * 1024;
 // How often one DIR file is read when another program keeps changing it.
@@ -23,7 +22,7 @@ struct DirFileState {
   std::string dir_path;      // as the directory list gives it
   std::string description;   // the directory's description
   std::string replace_path;  // the file rewriting replaces: dir_path, or where a linked one leads
-  std::string work_name;     // replace_path + ".$$$", at most 80 characters
+  std::string work_name;     // replace_path + ".$$$", however long
   std::string current_name;  // the file name of the block being processed
   std::string line_buffer;   // the line read last
   std::string shown_line;    // a line of a matched block as the screen shows it
@@ -41,8 +40,9 @@ extern DirFileState CurrentDirFile;
 // an upload's listing) is read and rewritten again from its new contents, up
 // to kDirFileReadTries times in all; then it is kept as it is (exit 91). A DIR
 // file that is a symbolic link is rewritten by replacing the file it leads
-// to: the work file and the backup go beside that file, and the link stays. An entry
-// without a path is skipped with a line in the concise log. Ends the run:
+// to, however long its name: the work file and the backup go beside that
+// file, and the link stays. An entry without a path is skipped with a line in
+// the concise log. Ends the run:
 //  - ESC before a DIR file: "Program Aborted!" on row 19, exit 85;
 //  - the work file cannot be created and the DIR file is not there: the
 //    error text and the work file's name, exit 84 (when the DIR file is

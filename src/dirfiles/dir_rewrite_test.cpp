@@ -482,6 +482,22 @@ TEST_F(DirPassTest, StatusNamesTheFileTheDirectoryAndTheConference) {
   for (int row = 16; row <= 18; ++row) EXPECT_EQ(RowText(row), std::string(80, ' ')) << row;
 }
 
+// A DIR file's path of any length is shown on row 12 up to column 79; the
+// rows below keep what the status drew there, drawing after drawing.
+TEST_F(DirPassTest, LongDirPathIsCutOnItsRowOnly) {
+  CurrentDirFile.dir_path = "/srv/bbs/" + std::string(200, 'd') + "/DIR1";
+  CurrentDirFile.description = "Games and fun";
+  CurrentDirFile.current_name = "PKZ204G.EXE";
+  DirPass.FilesLeftToMatch = 7;
+  for (int drawing = 1; drawing <= 2; ++drawing) {
+    SCOPED_TRACE(drawing);
+    ShowDirPassStatus();
+    EXPECT_EQ(RowText(12), PadRight("Reading  : " + CurrentDirFile.dir_path.substr(0, 68), 80));
+    EXPECT_EQ(RowText(13), PadRight("# of Files Left to Match: 7", 80));
+    EXPECT_EQ(RowText(14), PadRight("Current Dir File: Games and fun", 80));
+  }
+}
+
 // Ends of the run.
 
 TEST_F(DirPassTest, EscBeforeADirFileEndsWith85) {

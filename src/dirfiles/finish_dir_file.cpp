@@ -15,13 +15,14 @@ constexpr int kStepRow = 12;
 bool g_dir_file_kept = false;
 
 // One step of the finish on row 12: the label in its colour, the file in
-// white, the rest of the row cleared.
+// white (as much of its name as the row holds; the log names it whole), the
+// rest of the row cleared.
 void ShowStep(std::string_view label, int colour, std::string_view file) {
   GoToXY(1, kStepRow);
   TextColor(colour);
   ConsoleWrite(label);
   TextColor(15);
-  ConsoleWrite(file);
+  ConsoleWrite(FitOnRow(file));
   ClearToEndOfLine();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -295,6 +296,67 @@ TEST_F(FinishTest, ListingAppendedWhileTheFileWasReadIsKept) {
   }
 }
 
+struct LongPathCase {
+  const char* what;
+  size_t length;     // of the file the work file goes beside
+  bool linked;       // DIR1 is a link to that file, which lies in a long folder
+  std::string baks;  // BAKS
+};
+
+class LongPathTest : public FinishTest, public testing::WithParamInterface<LongPathCase> {};
+
+// Names of any length: the work file and the backup go beside the file they
+// belong to by its whole name, and a linked DIR file stays a link, however
+// long its target's name. Row 12 shows as much of a name as it holds without
+// reaching the next row; the log names every file whole.
+TEST_P(LongPathTest, WorkFileAndBackupBesideTheWholeName) {
+  const LongPathCase& c = GetParam();
+  RunConfig.Backups = c.baks;
+  const std::string folder = MakeLongFolder(c.length - 5);
+  const std::string target = folder + "/DIR1";
+  ASSERT_EQ(Path(target).size(), c.length);
+  const std::string listed = c.linked ? "DIR1" : target;
+  Board(target);
+  if (c.linked) {
+    DirectoryList.clear();
+    ASSERT_EQ(symlink(Path(target).c_str(), Path("DIR1").c_str()), 0);
+    ListDir("DIR1");
+  }
+  RewriteDirFiles();
+
+  EXPECT_EQ(ReadFile(target), kNew);
+  EXPECT_FALSE(Exists(target + ".$$$"));
+  EXPECT_FALSE(AnyDirFileKept());
+  if (c.linked) {
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("DIR1").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    EXPECT_FALSE(Exists("DIR1.$$$"));
+    EXPECT_FALSE(Exists("DIR1.BAK"));
+  }
+  const std::string backup = c.baks == "YES" ? " (backup " + Path(target) + ".BAK)" : "";
+  EXPECT_TRUE(LogHas(Path(listed) + ": 1 entry updated, rewritten" + backup)) << LogText();
+  EXPECT_EQ(c.baks == "YES", Exists(target + ".BAK"));
+  if (c.baks == "YES") {
+    EXPECT_EQ(ReadFile(target + ".BAK"), kOld);
+  }
+
+  // Row 12 holds the work file's name up to column 79; row 13 is the status
+  // row it was before the step was shown (the count as the block was read).
+  const std::string work = Path(target) + ".$$$";
+  EXPECT_EQ(RowText(12), PadRight("Rewriting: " + work.substr(0, 68), 80));
+  EXPECT_EQ(RowText(12).back(), ' ');
+  EXPECT_EQ(RowText(13), PadRight("# of Files Left to Match: 2", 80));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongPathTest,
+    testing::Values(LongPathCase{"a DIR file's name past the 80 of a work name", 90, false, "NO"},
+                    LongPathCase{"with its backup", 300, false, "YES"},
+                    LongPathCase{"a link to a name past 64", 70, true, "NO"},
+                    LongPathCase{"a link to a name past 80", 120, true, "YES"},
+                    LongPathCase{"a link to a long name", 1500, true, "NO"}));
+
 struct BackupNameCase {
   std::string path;
   std::string backup;
@@ -313,6 +375,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupNameTest,
                                          BackupNameCase{"C:DIR1.TXT", "C:DIR1.BAK"},
                                          // A point in a folder name is no extension of the file.
                                          BackupNameCase{"C:\\PCB.X\\DIR1", "C:\\PCB.X\\DIR1.BAK"},
-                                         BackupNameCase{"/srv/.bbs/dir1", "/srv/.bbs/dir1.BAK"}));
+                                         BackupNameCase{"/srv/.bbs/dir1", "/srv/.bbs/dir1.BAK"},
+                                         BackupNameCase{
+                                             "/srv/" + std::string(300, 'b') + "/DIR1.LST",
+                                             "/srv/" + std::string(300, 'b') + "/DIR1.BAK"}));
 
 }  // namespace

@@ -89,7 +89,7 @@ const std::string& DosCurrentName() {
 }
 
 void SetDosCurrentName(std::string_view name) {
-  g_layer.current_name.assign(name.substr(0, kDosNameMax));
+  g_layer.current_name.assign(name);
 }
 
 int32_t DosLastResult() {
@@ -101,7 +101,6 @@ int DosLastError() {
 }
 
 std::string TrimDosName(std::string_view name) {
-  name = name.substr(0, kDosNameMax);
   while (!name.empty() && static_cast<unsigned char>(name.back()) <= 32) name.remove_suffix(1);
   return std::string(name);
 }

@@ -11,8 +11,8 @@
 // line with the remedy for a name on a drive that is not mapped.
 // The layer never stops the program; callers get -1 (or false) and decide.
 //
-// Names passed in are cut to their first 64 characters, then trailing
-// characters with codes 0 to 32 are removed; leading blanks stay.
+// Names passed in are used whole, however long; trailing characters with
+// codes 0 to 32 are removed, leading blanks stay.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,6 @@ constexpr int32_t kDosWordOpenRead = 0x3D40;   // 15680
 constexpr int32_t kDosWordOpenWrite = 0x3D42;  // 15682
 constexpr int32_t kDosWordCreate = 0x3C00;     // 15360
 
-constexpr size_t kDosNameMax = 64;
 constexpr int32_t kDosRetryPauseMs = 3000;
 constexpr int16_t kDefaultRetryCount = 5;
 
@@ -75,9 +74,9 @@ void InitFileLayer();
 int16_t DosRetryCount();
 // Sets the attempt count directly (values below 1 give 5). For tests.
 void SetDosRetryCount(int16_t count);
-// The name the next DOS error message shows (at most 64 characters).
+// The name the next DOS error message shows (whole, however long).
 const std::string& DosCurrentName();
-// Replaces DosCurrentName with the first 64 characters of `name`.
+// Replaces DosCurrentName with `name`.
 void SetDosCurrentName(std::string_view name);
 // The value the last DOS call returned (handle, byte count or error code),
 // -1 after a reported failure, or a DOS function word after an empty name.
@@ -85,8 +84,8 @@ int32_t DosLastResult();
 // The DOS error code of the most recent failure.
 int DosLastError();
 
-// The name as the operations use it: first 64 characters, trailing codes
-// 0..32 removed.
+// The name as the operations use it: the whole name, trailing codes 0..32
+// removed.
 std::string TrimDosName(std::string_view name);
 
 // The text an error code is shown with in the report: "FILE NOT FOUND" (2),

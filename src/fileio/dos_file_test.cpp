@@ -180,23 +180,53 @@ TEST_F(DosFileTest, EmptyNamesMakeNoCallAndLeaveTheFunctionWord) {
   EXPECT_TRUE(Log().empty());
 }
 
-TEST_F(DosFileTest, NamesAreCutTo64AndTrailingControlsRemoved) {
-  // root_ is 24 characters; with "/" and 39 more the name is exactly 64.
-  ASSERT_EQ(root_.size(), 24u);
-  const std::string base(39, 'N');
-  WriteFile(base, "cut");
-  const int handle = DosOpen(Path(base) + "EXTRA1", 0);
-  ASSERT_GE(handle, 0);
-  DosClose(handle);
-  EXPECT_EQ(DosCurrentName(), Path(base));
+TEST_F(DosFileTest, NamesAreUsedWholeAndTrailingControlsRemoved) {
+  // Paths of any length, far past the 64 characters once kept: every
+  // operation finds, creates and reports the file by its whole name.
+  for (const size_t length : {65u, 80u, 129u, 300u, 1000u}) {
+    SCOPED_TRACE(length);
+    ResetScreen();
+    const std::string folder = Path(MakeLongFolder(length - 9));
+    const std::string name = folder + "/LONG.TXT";
+    ASSERT_EQ(name.size(), length);
 
-  WriteFile("TRIM.TXT", "t");
-  const int trimmed = DosOpen(Path("TRIM.TXT") + "  \r", 0);
-  ASSERT_GE(trimmed, 0);
-  DosClose(trimmed);
-  EXPECT_EQ(DosCurrentName(), Path("TRIM.TXT"));
-  EXPECT_TRUE(DosFileExists(Path("TRIM.TXT") + "\x1A "));
-  EXPECT_EQ(TrimDosName("  A B \x01\x1F "), "  A B");
+    const int created = DosCreate(name + " \r");
+    ASSERT_GE(created, 0);
+    DosClose(created);
+    EXPECT_EQ(DosCurrentName(), name);
+    EXPECT_TRUE(std::filesystem::exists(name));
+    EXPECT_TRUE(DosFileExists(name + "\x1A "));
+    const int opened = DosOpen(name, 0);
+    ASSERT_GE(opened, 0);
+    DosClose(opened);
+    EXPECT_EQ(DosCurrentName(), name);
+    HostFileId id;
+    const int work = DosCreateWork(name + ".$$$", &id);
+    ASSERT_GE(work, 0);
+    DosClose(work);
+    EXPECT_TRUE(std::filesystem::exists(name + ".$$$"));
+
+    // A failure names the whole file in its report.
+    EXPECT_EQ(DosOpen(folder + "/NOFOLDER/X.TXT", 0), -1);
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0], Line("DIR NOT FOUND", folder + "/NOFOLDER/X.TXT", "OPEN"));
+  }
+
+  struct TrimCase {
+    std::string name;
+    std::string trimmed;
+  };
+  const std::string long_name = "/srv/bbs/" + std::string(400, 'n') + "/DIR1";
+  const TrimCase trims[] = {
+      {"  A B \x01\x1F ", "  A B"},
+      {long_name + "  \r", long_name},
+      {long_name, long_name},
+      {std::string(70, 'x') + " " + std::string(70, 'y'),
+       std::string(70, 'x') + " " + std::string(70, 'y')},
+  };
+  for (const TrimCase& t : trims) EXPECT_EQ(TrimDosName(t.name), t.trimmed) << t.name.size();
+  SetDosCurrentName(long_name);
+  EXPECT_EQ(DosCurrentName(), long_name);
 }
 
 TEST_F(DosFileTest, CreateIsTriedOnceAndReported) {

@@ -6,13 +6,12 @@
 
 namespace {
 
-constexpr size_t kInfoNameMax = 128;
 constexpr uint8_t kNormalFileMask = kAttrReadOnly | kAttrArchive;  // 21h
 
 // The directory entry of the first file matching `name`; false when none does.
 bool FindFile(std::string_view name, HostFindData* data) {
   HostFindState state;
-  return HostFindFirst(Cut(name, kInfoNameMax), kNormalFileMask, &state, data) == 0;
+  return HostFindFirst(std::string(name), kNormalFileMask, &state, data) == 0;
 }
 
 struct DosStamp {
@@ -52,11 +51,11 @@ double FileDateNumber(std::string_view name) {
 }
 
 std::string BackupName(std::string_view name) {
-  return StripExtension(Cut(name, kInfoNameMax)) + ".BAK";
+  return StripExtension(name) + ".BAK";
 }
 
 void MakeBackup(std::string_view name, SourceLocation where) {
-  const std::string from = Cut(name, kInfoNameMax);
+  const std::string from(name);
   const std::string backup = BackupName(from);
   HostDelete(backup);  // usually there is none; any failure shows in the rename
   const int error = HostRename(from, backup);

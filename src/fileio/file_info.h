@@ -1,7 +1,7 @@
 // Facts about one file found by a directory search (normal files only:
 // read-only and archive entries match; hidden and system files, folders and
 // volume labels do not; wildcards match the first entry found), and the
-// backup rename. Names are cut to 128 characters first.
+// backup rename. Names are used whole, however long.
 #pragma once
 
 #include <cstdint>

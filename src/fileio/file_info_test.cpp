@@ -53,6 +53,24 @@ TEST_F(FileInfoTest, DateSizeAndNumberOfAFile) {
   EXPECT_EQ(FileDateText(Path("*.ZIP")), "99/12/31 23:59");
 }
 
+TEST_F(FileInfoTest, LongNamesAreFoundByTheirWholeName) {
+  // The configuration file's absolute name, its database's ready name: far
+  // past the 128 characters a name was cut to.
+  for (const size_t length : {129u, 200u, 700u}) {
+    SCOPED_TRACE(length);
+    const std::string rel = MakeLongFolder(length - 10) + "/QUIBO.CFG";
+    ASSERT_EQ(Path(rel).size(), length);
+    WriteFile(rel, "12345");
+    SetLocalTime(Path(rel), 2024, 6, 14, 12, 0, 0);
+    EXPECT_EQ(FileByteSize(Path(rel)), 5);
+    EXPECT_EQ(FileDateText(Path(rel)), "24/06/14 12:00");
+    EXPECT_DOUBLE_EQ(FileDateNumber(Path(rel)), 20240614.12);
+    MakeBackup(Path(rel));
+    EXPECT_EQ(ReadFile(rel.substr(0, rel.size() - 4) + ".BAK"), "12345");
+    EXPECT_FALSE(Exists(rel));
+  }
+}
+
 TEST_F(FileInfoTest, MissingFilesAndFoldersGiveNeutralResults) {
   std::filesystem::create_directory(Path("SUB"));
   for (const std::string& name : {Path("NONE.ZIP"), Path("SUB"), Path("NODIR/X.ZIP")}) {
@@ -73,7 +91,10 @@ TEST(BackupNameTest, StripsTheLastPointAndAddsBak) {
       {"C:\\PCB\\DIR1.TXT", "C:\\PCB\\DIR1.BAK"},
       {"C:\\PCB.DIR\\DIR1", "C:\\PCB.BAK"},
       {std::string(46, 'n'), std::string(46, 'n') + ".BAK"},
-      {std::string(60, 'n'), std::string(50, 'n') + ".BAK"},
+      // Names of any length are taken whole.
+      {std::string(60, 'n'), std::string(60, 'n') + ".BAK"},
+      {"/srv/" + std::string(300, 'f') + "/DIR1.LST",
+       "/srv/" + std::string(300, 'f') + "/DIR1.BAK"},
   };
   for (const Case& c : cases) EXPECT_EQ(BackupName(c.name), c.backup) << c.name;
 }

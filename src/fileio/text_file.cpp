@@ -8,15 +8,7 @@
 
 namespace {
 
-constexpr size_t kStandardNameMax = kTextNameField - 1;
-
-void StoreName(TextFileRecord* file, std::string_view name, size_t max) {
-  name = name.substr(0, max);
-  std::memset(file->name, 0, sizeof file->name);
-  std::memcpy(file->name, name.data(), name.size());
-}
-
-void Bind(TextFileRecord* file, std::string_view name, size_t max, TextDriverOp open_op) {
+void Bind(TextFileRecord* file, std::string_view name, TextDriverOp open_op) {
   file->handle = -1;
   file->mode = TextMode::kClosed;
   file->buffer_size = kTextOwnBufferSize;
@@ -33,7 +25,7 @@ void Bind(TextFileRecord* file, std::string_view name, size_t max, TextDriverOp 
   file->append_at_end = false;
   file->owed_empty_lines = 0;
   file->after_mark = false;
-  StoreName(file, name, max);
+  file->name.assign(name);
 }
 
 // Sets the result code unless one is already waiting.
@@ -237,16 +229,16 @@ void TakeBackPiece(int handle, int32_t written) {
 }  // namespace
 
 void AssignShared(TextFileRecord* file, std::string_view name) {
-  Bind(file, name, kTextSharedNameMax, SharedTextOpen);
-  SetDosCurrentName(name.substr(0, kTextSharedNameMax));
+  Bind(file, name, SharedTextOpen);
+  SetDosCurrentName(name);
 }
 
 void AssignStandard(TextFileRecord* file, std::string_view name) {
-  Bind(file, name, kStandardNameMax, StandardTextOpen);
+  Bind(file, name, StandardTextOpen);
 }
 
 std::string TextName(const TextFileRecord& file) {
-  return std::string(file.name, strnlen(file.name, sizeof file.name));
+  return file.name.substr(0, file.name.find('\0'));
 }
 
 void TextSetBuffer(TextFileRecord* file, char* buffer, int32_t size) {
@@ -359,7 +351,7 @@ int TextSync(TextFileRecord* file) {
 int SharedTextOpen(TextFileRecord* file) {
   file->flush_op = SharedTextFlush;
   file->close_op = SharedTextClose;
-  const std::string name = TextName(*file).substr(0, kTextSharedNameMax);
+  const std::string name = TextName(*file);
   switch (file->mode) {
     case TextMode::kInput:
       file->handle = DosOpen(name, 0);

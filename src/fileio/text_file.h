@@ -35,9 +35,6 @@ struct TextFileRecord;
 using TextDriverOp = int (*)(TextFileRecord* file);
 
 constexpr int32_t kTextOwnBufferSize = 128;
-constexpr size_t kTextNameField = 80;
-// The longest name AssignShared keeps (a longer one is cut).
-constexpr size_t kTextSharedNameMax = 64;
 constexpr char kCtrlZ = '\x1A';
 
 constexpr int kTextNotAssigned = 102;
@@ -59,7 +56,7 @@ struct TextFileRecord {
   TextDriverOp inout_op = nullptr;  // read for input, write for output
   TextDriverOp flush_op = nullptr;
   TextDriverOp close_op = nullptr;
-  char name[kTextNameField] = {};  // the name followed by zero bytes
+  std::string name;  // as assigned, of any length
   char own_buffer[kTextOwnBufferSize] = {};
   int result = 0;             // result code waiting to be fetched
   bool write_failed = false;  // a write since the open failed or stored fewer bytes than asked
@@ -83,17 +80,17 @@ struct TextFileRecord {
   TextFileRecord& operator=(const TextFileRecord&) = delete;
 };
 
-// Binds the record to the shared driver and to the first 64 characters of
-// `name`, which also become DosCurrentName. The record is closed, with its own
+// Binds the record to the shared driver and to the whole of `name`, however
+// long, which also becomes DosCurrentName. The record is closed, with its own
 // 128-byte buffer.
 void AssignShared(TextFileRecord* file, std::string_view name);
-// Binds the record to the standard driver (the first 79 characters of the
-// name): opens, reads and writes call the host directly, without retries or
-// console messages; a failed open answers the DOS error code. Appending to a
-// missing file fails with 2. A name that is not a regular file is the one
-// open failure it reports (RefuseNonRegularFile), answered as 5.
+// Binds the record to the standard driver (the whole name): opens, reads and
+// writes call the host directly, without retries or console messages; a
+// failed open answers the DOS error code. Appending to a missing file fails
+// with 2. A name that is not a regular file is the one open failure it
+// reports (RefuseNonRegularFile), answered as 5.
 void AssignStandard(TextFileRecord* file, std::string_view name);
-// The name stored in the record.
+// The name stored in the record (up to a zero byte in it, which ends a name).
 std::string TextName(const TextFileRecord& file);
 
 // Replaces the buffer (call it before opening); null or a size below 1

@@ -218,22 +218,58 @@ TEST_F(TextFileTest, OpenFailuresGiveTheLastDosResult) {
   }
 }
 
-TEST_F(TextFileTest, AssignSharedCutsTheNameTo64AndNamesTheMessages) {
-  ASSERT_EQ(root_.size(), 24u);
-  const std::string base(39, 'L');
-  const std::string long_name = Path(base) + "TOOLONG";
-  TextFileRecord file;
-  AssignShared(&file, long_name);
-  EXPECT_EQ(TextName(file), Path(base));
-  EXPECT_EQ(DosCurrentName(), Path(base));
-  for (size_t i = 64; i < kTextNameField; ++i) EXPECT_EQ(file.name[i], '\0');
-  EXPECT_EQ(file.buffer, file.own_buffer);
-  EXPECT_EQ(file.buffer_size, 128);
-  TextRewrite(&file);
-  TextWriteLine(&file, "x");
-  TextClose(&file);
-  EXPECT_EQ(TextResult(&file), 0);
-  EXPECT_EQ(ReadFile(base), "x\r\n");
+TEST_F(TextFileTest, BothDriversKeepTheWholeNameAndNameTheMessages) {
+  // Names far past the 64 (shared) and 79 (standard) characters once kept.
+  for (const size_t length : {65u, 80u, 256u, 900u}) {
+    for (const bool shared : {true, false}) {
+      SCOPED_TRACE(std::to_string(length) + (shared ? " shared" : " standard"));
+      ResetScreen();
+      const std::string folder = Path(MakeLongFolder(length - 8));
+      const std::string name = folder + "/OUT.TXT";
+      ASSERT_EQ(name.size(), length);
+      TextFileRecord file;
+      if (shared) {
+        AssignShared(&file, name);
+        EXPECT_EQ(DosCurrentName(), name);
+      } else {
+        AssignStandard(&file, name);
+      }
+      EXPECT_EQ(TextName(file), name);
+      EXPECT_EQ(file.buffer, file.own_buffer);
+      EXPECT_EQ(file.buffer_size, 128);
+      TextRewrite(&file);
+      TextWriteLine(&file, "x");
+      TextClose(&file);
+      EXPECT_EQ(TextResult(&file), 0);
+      EXPECT_EQ(ReadFile(name.substr(root_.size() + 1)), "x\r\n");
+      TextAppend(&file);
+      TextWriteLine(&file, "y");
+      TextClose(&file);
+      EXPECT_EQ(TextResult(&file), 0);
+      TextReset(&file);
+      std::string line;
+      EXPECT_TRUE(ReadLineWhole(&file, &line));
+      EXPECT_EQ(line, "x");
+      TextClose(&file);
+      EXPECT_EQ(ReadFile(name.substr(root_.size() + 1)), "x\r\ny\r\n");
+      EXPECT_TRUE(Log().empty());
+
+      // A missing folder on the way: the shared driver's report names the
+      // whole file.
+      TextFileRecord missing;
+      if (shared) {
+        AssignShared(&missing, folder + "/GONE/IN.TXT");
+      } else {
+        AssignStandard(&missing, folder + "/GONE/IN.TXT");
+      }
+      TextReset(&missing);
+      EXPECT_NE(TextResult(&missing), 0);
+      if (shared) {
+        ASSERT_EQ(Log().size(), 1u);
+        EXPECT_NE(Log()[0].find("[" + folder + "/GONE/IN.TXT]"), std::string::npos) << Log()[0];
+      }
+    }
+  }
 }
 
 TEST_F(TextFileTest, RewriteWritesCrLfLinesByteForByteWithoutEndMark) {

@@ -20,7 +20,7 @@ struct SavedArea;
 // fields of the configuration file, and the paths read from the board.
 struct RunConfiguration {
   // Command line.
-  std::string ConfigPath;  // at most 40 characters, as given (shown on the screen)
+  std::string ConfigPath;  // as given, trailing blanks removed (shown on the screen)
   // The configuration file's absolute Linux path once the run has entered its
   // folder (ReadConfiguration); file operations use ConfigFileName().
   std::string ConfigFile;
@@ -40,22 +40,23 @@ struct RunConfiguration {
   std::string ReferenceDate;    // MM-DD-YYYY of the configuration file
 
   // Configuration file keywords.
-  std::string BbsConfigPath;   // PCB, at most 65
+  std::string BbsConfigPath;   // PCB
   bool CallerLog = false;      // CALLERLOG
   bool MainBoard = false;      // MAINBOARD (recorded only)
   bool DiskFileDate = false;   // DISKFILEDATE (recorded only)
-  std::string OutFile;         // OUTFILE, at most 40
+  std::string OutFile;         // OUTFILE
   std::string UserString;      // USERSTRING, at most 100
   int16_t PipeColumn = 32;     // PIPE
-  std::string BulletinPath;    // BLT, at most 30, upper case
+  std::string BulletinPath;    // BLT, upper case
   std::string MinDownload;     // MIN_DOWNLOAD, at most 2
   int16_t MinDlCount = 1;      // MIN_DLCOUNT
   std::string Backups = "NO";  // BAKS, at most 3, upper case
 
   // From the board's main configuration file.
-  std::string CallerLogPath;       // line 30, at most 40
-  std::string ConferenceFileBase;  // line 31, at most 65
-  std::string DownloadLogPath;     // line 46, at most 40
+  // Paths are whole, however long, without trailing blanks.
+  std::string CallerLogPath;       // line 30
+  std::string ConferenceFileBase;  // line 31
+  std::string DownloadLogPath;     // line 46
   std::string BoardName;           // line 94, at most 80
 };
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,4 +49,21 @@ bool ScratchFolder::Exists(const std::string& rel) const {
 
 bool ScratchFolder::MakeFolder(const std::string& rel) const {
   return mkdir(Path(rel).c_str(), 0777) == 0;
+}
+
+std::string ScratchFolder::MakeLongFolder(size_t length) const {
+  if (root_.empty() || length < root_.size() + 2) return "";
+  std::string rel;
+  size_t need = length - root_.size();  // characters still to add, "/" included
+  for (char letter = 'a'; need > 0; letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1)) {
+    // Names of 50 while much is left, then two that share the rest, so that
+    // the last one never has to be empty.
+    const size_t name = need > 51 ? std::min<size_t>(50, need - 27) : need - 1;
+    rel += (rel.empty() ? "" : "/") + std::string(name, letter);
+    std::error_code failed;
+    std::filesystem::create_directory(Path(rel), failed);  // one made before may be on the way
+    if (failed) return "";
+    need -= name + 1;
+  }
+  return rel;
 }

@@ -25,6 +25,12 @@ class ScratchFolder {
   bool Exists(const std::string& rel) const;
   // Makes the folder `rel`; false on failure.
   bool MakeFolder(const std::string& rel) const;
+  // Makes folders inside one another under the folder whose full path has
+  // exactly `length` characters (each name at most 50 characters, well
+  // within a file name's 255; folders made by an earlier call are used
+  // again) and answers that path relative to the folder; "" when `length`
+  // leaves no room for a folder or the folders cannot be made.
+  std::string MakeLongFolder(size_t length) const;
 
  private:
   std::string root_;

@@ -31,6 +31,13 @@ class ScratchTest : public testing::Test {
   std::string ReadFile(const std::string& rel) const { return scratch_.Read(rel); }
   bool Exists(const std::string& rel) const { return scratch_.Exists(rel); }
   void MakeFolder(const std::string& rel) const { ASSERT_TRUE(scratch_.MakeFolder(rel)) << rel; }
+  // Folders inside one another whose full path is `length` characters long;
+  // their path relative to the scratch folder (see ScratchFolder).
+  std::string MakeLongFolder(size_t length) const {
+    const std::string rel = scratch_.MakeLongFolder(length);
+    EXPECT_FALSE(rel.empty()) << "no folder of " << length << " characters";
+    return rel;
+  }
   // True when the concise log holds exactly this line.
   static bool LogHas(const std::string& line) {
     for (const std::string& l : ConsoleLogLines()) {

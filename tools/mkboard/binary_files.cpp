@@ -4,7 +4,8 @@
 
 namespace {
 
-// Copies `text` into `record` at `offset`; the rest of the field stays zero.
+// Copies `text` into `record` at `offset`; the rest of the field stays zero
+// (a text field keeps its last byte for the terminating zero).
 void PutText(std::string* record, size_t offset, size_t width, const std::string& text) {
   const size_t length = text.size() < width ? text.size() : width - 1;
   record->replace(offset, length, text, 0, length);
@@ -27,13 +28,13 @@ std::string ConferenceFileBytes(const BoardPlan& plan, const BoardLayout& layout
     record[18] = static_cast<char>(conference.number % 3);
     record[150] = 1;
     record[152] = static_cast<char>(20 + conference.number);
-    PutText(
-        &record, kUploadDirOffset, kUploadDirWidth,
-        WrittenPath(layout, plan.dir_files[static_cast<size_t>(conference.upload_dir)].location));
+    PutText(&record, kUploadDirOffset, kUploadDirWidth,
+            FieldPath(layout, plan.dir_files[static_cast<size_t>(conference.upload_dir)].location,
+                      kUploadDirWidth - 1));
     record[190] = static_cast<char>(conference.dir_files.size() & 0x7F);
     record[200] = 1;
     PutText(&record, kDirListOffset, kDirListWidth,
-            WrittenPath(layout, DirListLocation(conference)));
+            FieldPath(layout, DirListLocation(conference), kDirListWidth - 1));
     record[478] = 2;
     out += record;
   }
@@ -46,8 +47,8 @@ std::string DirListBytes(const BoardPlan& plan, const BoardLayout& layout,
   for (int index : conference.dir_files) {
     const DirFile& dir = plan.dir_files[static_cast<size_t>(index)];
     const Location& folder = plan.folders[static_cast<size_t>(dir.home_folder)].location;
-    std::string record = PadRight(WrittenPath(layout, dir.location), kDirPathWidth);
-    record += PadRight(WrittenPath(layout, folder), kDirFolderWidth);
+    std::string record = PadRight(FieldPath(layout, dir.location, kDirPathWidth), kDirPathWidth);
+    record += PadRight(FieldPath(layout, folder, kDirFolderWidth), kDirFolderWidth);
     record += PadRight(dir.topic, kDirTopicWidth);
     record.push_back(static_cast<char>(dir.by_name ? 1 : 0));
     out += record.substr(0, kDirListRecordSize);

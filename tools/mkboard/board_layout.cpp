@@ -50,6 +50,12 @@ std::string HostPath(const BoardLayout& layout, const Location& location) {
   return (layout.out_dir == "/" ? "" : layout.out_dir) + "/" + location.host_rel;
 }
 
+std::string FieldPath(const BoardLayout& layout, const Location& location, size_t width) {
+  std::string path = WrittenPath(layout, location);
+  if (path.size() > width && layout.style == PathStyle::kLinux) path = location.rel;
+  return path;
+}
+
 void CheckFits(const std::string& text, size_t limit, const std::string& field,
                std::string* error) {
   if (text.size() <= limit || !error->empty()) return;

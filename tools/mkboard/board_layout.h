@@ -6,7 +6,8 @@
 // host spells it (a DOS board may name C:\FILES2 while the host folder is
 // "files2"). In the DOS style the output folder stands for C:\ and the board
 // lives in C:\PCB; in the Linux style the board lives in the output folder
-// itself and paths are absolute.
+// itself and paths are absolute (but where a field of a binary file is too
+// narrow for them, see FieldPath).
 #pragma once
 
 #include <string>
@@ -43,6 +44,14 @@ std::string WrittenPath(const BoardLayout& layout, const Location& location);
 
 // The path of the location on the host.
 std::string HostPath(const BoardLayout& layout, const Location& location);
+
+// The path as a fixed-width text field of the board's binary files (a
+// conference record, a DIR.LST record) holds it, in at most `width`
+// characters: WrittenPath when that fits; otherwise, on a Linux-path board,
+// the path relative to the board's folder, which holds the configuration file
+// and is where the program takes relative names from. (A DOS-path board's
+// paths never depend on the output folder and are always written whole.)
+std::string FieldPath(const BoardLayout& layout, const Location& location, size_t width);
 
 // Checks that `text` has at most `limit` characters. When it has more and
 // `error` is still empty, sets `error` to a message naming `field`.

@@ -295,35 +295,25 @@ BoardPlan BuildBoardPlan(const BoardOptions& options, const BoardLayout& layout)
 
 std::string CheckPlanFits(const BoardPlan& plan, const BoardLayout& layout) {
   std::string error;
-  // The configuration file's path is the program's first argument, of which
-  // it keeps 40 characters; its lines are read with 80 characters.
-  CheckFits(WrittenPath(layout, plan.config_file), 40, "the configuration path argument", &error);
-  CheckFits(WrittenPath(layout, plan.pcboard_dat), 65, "the PCB keyword", &error);
-  CheckFits(WrittenPath(layout, plan.database), 40, "the OUTFILE keyword", &error);
-  CheckFits(WrittenPath(layout, plan.bulletin), 30, "the BLT keyword", &error);
-  for (const DownloadFolder& folder : plan.folders) {
-    CheckFits("DLFILE " + DownloadFolderValue(folder, layout), 80, "a configuration line", &error);
-  }
-  CheckFits(WrittenPath(layout, plan.caller_log), 40, "the caller log line of PCBOARD.DAT", &error);
-  CheckFits(WrittenPath(layout, plan.conference_base), 65,
-            "the conference file line of PCBOARD.DAT", &error);
-  CheckFits(WrittenPath(layout, plan.download_log), 40, "the download log line of PCBOARD.DAT",
-            &error);
+  // Paths in the configuration file, on the command line and in PCBOARD.DAT
+  // may have any length; the board name and the fields of the binary files
+  // keep their widths. A Linux path too long for a field of a binary file is
+  // written relative to the board's folder (FieldPath).
   CheckFits(plan.board_name, 80, "the board name line of PCBOARD.DAT", &error);
   // Text fields of the conference record keep a terminating zero byte.
   for (const Conference& conference : plan.conferences) {
     CheckFits(conference.name, 13, "the conference name field (14 bytes with its zero)", &error);
-    CheckFits(
-        WrittenPath(layout, plan.dir_files[static_cast<size_t>(conference.upload_dir)].location),
-        28, "the upload DIR field of the conference record (29 bytes with its zero)", &error);
-    CheckFits(WrittenPath(layout, DirListLocation(conference)), 32,
+    const Location& upload = plan.dir_files[static_cast<size_t>(conference.upload_dir)].location;
+    CheckFits(FieldPath(layout, upload, 28), 28,
+              "the upload DIR field of the conference record (29 bytes with its zero)", &error);
+    CheckFits(FieldPath(layout, DirListLocation(conference), 32), 32,
               "the directory-list field of the conference record (33 bytes with its zero)", &error);
   }
   for (const DirFile& dir : plan.dir_files) {
     if (dir.upload) continue;
-    CheckFits(WrittenPath(layout, dir.location), 30, "the DIR file field of DIR.LST", &error);
-    CheckFits(WrittenPath(layout, plan.folders[static_cast<size_t>(dir.home_folder)].location), 30,
-              "the folder field of DIR.LST", &error);
+    CheckFits(FieldPath(layout, dir.location, 30), 30, "the DIR file field of DIR.LST", &error);
+    const Location& folder = plan.folders[static_cast<size_t>(dir.home_folder)].location;
+    CheckFits(FieldPath(layout, folder, 30), 30, "the folder field of DIR.LST", &error);
     CheckFits(dir.topic, 35, "the description field of DIR.LST", &error);
   }
   return error;

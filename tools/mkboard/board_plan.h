@@ -89,8 +89,9 @@ BoardPlan BuildBoardPlan(const BoardOptions& options, const BoardLayout& layout)
 // The directory-list file of a conference.
 Location DirListLocation(const Conference& conference);
 
-// Checks that every path and name of the plan fits the field that will hold
-// it; returns an empty text when all fit, else what does not.
+// Checks that every path and name of the plan fits the fixed-width field that
+// will hold it (paths in text files have no limit); returns an empty text
+// when all fit, else what does not.
 std::string CheckPlanFits(const BoardPlan& plan, const BoardLayout& layout);
 
 // The value of a DLFILE line for a download folder, as the configuration

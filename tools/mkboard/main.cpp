@@ -47,12 +47,6 @@ int main(int argc, char** argv) {
   const std::string misfit = CheckPlanFits(plan, layout);
   if (!misfit.empty()) {
     fprintf(stderr, "mkboard: %s.\n", misfit.c_str());
-    if (layout.style == PathStyle::kLinux) {
-      fprintf(stderr,
-              "mkboard: with --paths linux every path holds the output folder; choose a "
-              "shorter --out\n(at most about 14 characters, e.g. /tmp/qbXXXX) or use "
-              "--paths dos.\n");
-    }
     return kExitBadArguments;
   }
 
