@@ -123,6 +123,8 @@ struct Cell {
   std::string glyph;
   int foreground = -1;
   int background = -1;
+  bool bold = false;
+  bool reverse = false;
 };
 
 // A terminal colour number (ANSI order: black, red, green, yellow, blue,
@@ -135,11 +137,13 @@ int PcColour(int terminal_colour) {
 
 // Reads the escape sequences of `capture-pane -e` into cells, row by row.
 // Colours are read as tmux may write them: 30-37/40-47, 90-97/100-107, the
-// 256-colour form 38;5;N / 48;5;N, bold with a dark colour as the bright one.
+// 256-colour form 38;5;N / 48;5;N, bold with a dark colour as the bright one;
+// bold and reverse video are kept too.
 std::vector<std::vector<Cell>> StyledRows(const std::string& capture) {
   std::vector<std::vector<Cell>> rows(1);
   int fg = -1, bg = -1;
   bool bold = false;
+  bool reverse = false;
   size_t i = 0;
   while (i < capture.size()) {
     const unsigned char c = static_cast<unsigned char>(capture[i]);
@@ -162,11 +166,15 @@ std::vector<std::vector<Cell>> StyledRows(const std::string& capture) {
             const int v = params[p];
             if (v == 0) {
               fg = bg = -1;
-              bold = false;
+              bold = reverse = false;
             } else if (v == 1) {
               bold = true;
             } else if (v == 22) {
               bold = false;
+            } else if (v == 7) {
+              reverse = true;
+            } else if (v == 27) {
+              reverse = false;
             } else if (v >= 30 && v <= 37) {
               fg = v - 30;
             } else if (v >= 90 && v <= 97) {
@@ -209,6 +217,8 @@ std::vector<std::vector<Cell>> StyledRows(const std::string& capture) {
     cell.glyph = capture.substr(i, length);
     cell.foreground = PcColour(bold && fg >= 0 && fg < 8 ? fg + 8 : fg);
     cell.background = PcColour(bg);
+    cell.bold = bold;
+    cell.reverse = reverse;
     rows.back().push_back(cell);
     i += length;
   }
@@ -290,15 +300,19 @@ bool WaitFor(Ready ready, std::chrono::milliseconds limit) {
 
 // The pane's script: a line of its own, then quibo in the terminal, then the
 // exit code on the screen and (written whole) in `scratch`/rc; the pane then
-// stays open so its screen can be read.
+// stays open so its screen can be read. Quibo runs with TERM=xterm-256color
+// in the UTF-8 locale, changed by `exports` ("NAME=value" each).
 std::string PaneScript(const std::string& scratch, const std::string& board,
-                       const std::vector<std::string>& switches) {
+                       const std::vector<std::string>& switches,
+                       const std::vector<std::string>& exports) {
   std::string run = QuoteForShell(QuiboBinary()) + " " + QuoteForShell(board + "/QUIBO.CFG");
   for (const std::string& s : switches) run += " " + s;
   const std::string rc = QuoteForShell(scratch + "/rc");
   const std::string rc_work = QuoteForShell(scratch + "/rc.tmp");
+  std::string environment = "export TERM=xterm-256color LC_ALL=" + std::string(kUtf8Locale);
+  for (const std::string& assignment : exports) environment += " " + QuoteForShell(assignment);
   const std::vector<std::string> lines = {
-      "export TERM=xterm-256color LC_ALL=" + std::string(kUtf8Locale),
+      environment,
       "echo " + QuoteForShell(kShellMarker),
       run,
       "code=$?",
@@ -318,11 +332,13 @@ int ExitCodeIn(const std::string& scratch) {
   return std::atoi(text.c_str());
 }
 
-// Starts quibo on `board` in a new session; false when tmux fails.
+// Starts quibo on `board` in a new session, with the environment changed by
+// `exports` (see PaneScript); false when tmux fails.
 bool StartInTerminal(Tmux* tmux, const std::string& scratch, const std::string& board,
-                     const std::vector<std::string>& switches) {
+                     const std::vector<std::string>& switches,
+                     const std::vector<std::string>& exports = {}) {
   const std::string script = scratch + "/run.sh";
-  WriteFile(script, PaneScript(scratch, board, switches));
+  WriteFile(script, PaneScript(scratch, board, switches, exports));
   return tmux->Start("sh " + QuoteForShell(script));
 }
 
@@ -346,6 +362,41 @@ void ExpectShellScreenBack(Tmux* tmux, int code, const std::string& closing_line
   ASSERT_NE(closing, std::string::npos) << screen;
   EXPECT_LT(marker, closing) << screen;
   EXPECT_EQ(screen.find(kBannerStart), std::string::npos) << screen;
+}
+
+// The /CLEAR prompt's screen in colour: the banner's 70 characters centred
+// on row 25, white on blue over the whole row; the warning (row 5) yellow
+// and the question (row 6) white, on black.
+void ExpectPromptScreenInColour(const std::vector<std::vector<Cell>>& rows) {
+  ASSERT_GE(rows.size(), 25u);
+  const std::vector<Cell>& row25 = rows[24];
+  EXPECT_EQ(Glyphs(row25, 1, 5), "     ");
+  EXPECT_EQ(Glyphs(row25, 6, 14), kBannerStart);
+  // Trailing blanks may be cleared to the end of the row rather than
+  // written, so the capture may stop after column 75.
+  ASSERT_GE(row25.size(), 75u);
+  EXPECT_NE(row25[74].glyph, " ");
+  EXPECT_EQ(Glyphs(row25, 76, 5), std::string(row25.size() - 75, ' '));
+  // White on blue: the first cell that is not, if any.
+  int off_colour = 0;
+  for (size_t c = 0; c < row25.size() && off_colour == 0; ++c) {
+    const bool blank = row25[c].glyph == " ";
+    if (row25[c].background != kBlue || (!blank && row25[c].foreground != kWhite)) {
+      off_colour = static_cast<int>(c) + 1;
+    }
+  }
+  EXPECT_EQ(off_colour, 0) << "row 25 is not white on blue from column " << off_colour;
+  const struct {
+    int row;
+    int foreground;
+  } kPromptColours[] = {{5, kYellow}, {6, kWhite}};
+  for (const auto& expect : kPromptColours) {
+    ASSERT_GE(rows[expect.row - 1].size(), 6u);
+    const Cell& first = rows[expect.row - 1][4];
+    EXPECT_EQ(first.foreground, expect.foreground) << "row " << expect.row;
+    // Black may come as the terminal's default background or as colour 0.
+    EXPECT_TRUE(first.background == -1 || first.background == 0) << "row " << expect.row;
+  }
 }
 
 class TerminalTest : public ::testing::Test {
@@ -394,36 +445,7 @@ TEST_F(TerminalTest, ClearPromptShowsOnTheBannerScreenAndQuitRestoresTheShell) {
   const std::string banner = Row(screen, 25);
   EXPECT_EQ(banner.find(kBannerStart), 5u) << banner;
 
-  const std::vector<std::vector<Cell>> rows = StyledRows(tmux.Capture(true));
-  ASSERT_GE(rows.size(), 25u);
-  const std::vector<Cell>& row25 = rows[24];
-  EXPECT_EQ(Glyphs(row25, 1, 5), "     ");
-  EXPECT_EQ(Glyphs(row25, 6, 14), kBannerStart);
-  // Trailing blanks may be cleared to the end of the row rather than
-  // written, so the capture may stop after column 75.
-  ASSERT_GE(row25.size(), 75u);
-  EXPECT_NE(row25[74].glyph, " ");
-  EXPECT_EQ(Glyphs(row25, 76, 5), std::string(row25.size() - 75, ' '));
-  // White on blue: the first cell that is not, if any.
-  int off_colour = 0;
-  for (size_t c = 0; c < row25.size() && off_colour == 0; ++c) {
-    const bool blank = row25[c].glyph == " ";
-    if (row25[c].background != kBlue || (!blank && row25[c].foreground != kWhite)) {
-      off_colour = static_cast<int>(c) + 1;
-    }
-  }
-  EXPECT_EQ(off_colour, 0) << "row 25 is not white on blue from column " << off_colour;
-  const struct {
-    int row;
-    int foreground;
-  } kPromptColours[] = {{5, kYellow}, {6, kWhite}};
-  for (const auto& expect : kPromptColours) {
-    ASSERT_GE(rows[expect.row - 1].size(), 6u);
-    const Cell& first = rows[expect.row - 1][4];
-    EXPECT_EQ(first.foreground, expect.foreground) << "row " << expect.row;
-    // Black may come as the terminal's default background or as colour 0.
-    EXPECT_TRUE(first.background == -1 || first.background == 0) << "row " << expect.row;
-  }
+  ExpectPromptScreenInColour(StyledRows(tmux.Capture(true)));
 
   tmux.SendKey("q");
   ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch_.path) >= 0; }, kEndTimeout));
@@ -484,6 +506,107 @@ TEST_F(TerminalTest, PreviewAsksOnTheShellScreenAndWritesNothing) {
   EXPECT_EQ(ReadFile(database), database_before);
   EXPECT_TRUE(WorkFiles(board_.path).empty());
 }
+
+// --- The terminal as it is --------------------------------------------------
+
+// Waits for the /CLEAR prompt on row 6 of the full screen; false on time-out.
+bool WaitForPrompt(Tmux* tmux, std::string* screen) {
+  return WaitFor(
+      [&] {
+        *screen = tmux->Capture(false);
+        return Row(*screen, 6).find(kPrompt) != std::string::npos;
+      },
+      kShowTimeout);
+}
+
+// Answers the /CLEAR prompt with Quit and checks the run ends with 0, the
+// shell's screen back where the terminal keeps one (an alternate screen).
+void QuitAtThePrompt(Tmux* tmux, const std::string& scratch, bool alternate_screen) {
+  tmux->SendKey("q");
+  ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch) >= 0; }, kEndTimeout));
+  EXPECT_EQ(ExitCodeIn(scratch), 0);
+  if (alternate_screen) {
+    ExpectShellScreenBack(tmux, 0, "Program Completed Normally");
+    return;
+  }
+  // The Linux console has no alternate screen: the closing line follows the
+  // program's last screen.
+  std::string screen;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        screen = tmux->Capture(false);
+        return screen.find("EXIT:0\n") != std::string::npos;
+      },
+      kShowTimeout))
+      << screen;
+  EXPECT_NE(screen.find("Program Completed Normally"), std::string::npos) << screen;
+  EXPECT_EQ(tmux->Format("#{cursor_flag}"), "1");
+}
+
+struct LookCase {
+  const char* name;
+  std::vector<std::string> exports;  // changes to TERM=xterm-256color in UTF-8
+  bool coloured;
+  bool alternate_screen;  // the terminal type switches to a screen of its own
+};
+
+const LookCase kLookCases[] = {
+    // Terminal types of 8 colours and 64 colour pairs.
+    {"Xterm", {"TERM=xterm"}, true, true},
+    {"Screen", {"TERM=screen"}, true, true},
+    {"LinuxConsole", {"TERM=linux"}, true, false},
+    // NO_COLOR with any value but the empty one takes the colour away.
+    {"NoColor", {"NO_COLOR=1"}, false, true},
+    {"NoColorOnEightColours", {"TERM=xterm", "NO_COLOR=no"}, false, true},
+    {"EmptyNoColorKeepsTheColour", {"NO_COLOR="}, true, true},
+};
+
+void PrintTo(const LookCase& look_case, std::ostream* out) {
+  *out << look_case.name;
+}
+
+class TerminalColourTest : public TerminalTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(TerminalColourTest, ColoursAsTheTerminalAndNoColorAllow) {
+  const LookCase& param = GetParam();
+  ASSERT_TRUE(MakeBoard(board_.path, {"--size", "small"}));
+  Tmux tmux(tmux_binary_);
+  ASSERT_TRUE(StartInTerminal(&tmux, scratch_.path, board_.path, {"/CLEAR"}, param.exports));
+  std::string screen;
+  ASSERT_TRUE(WaitForPrompt(&tmux, &screen)) << screen;
+  EXPECT_EQ(Row(screen, 5), std::string("    ") + kWarning) << screen;
+
+  const std::vector<std::vector<Cell>> rows = StyledRows(tmux.Capture(true));
+  if (param.coloured) {
+    ExpectPromptScreenInColour(rows);
+  } else {
+    // Not one colour; the banner in reverse video, the bright texts bold.
+    int coloured_cells = 0;
+    for (const std::vector<Cell>& row : rows) {
+      for (const Cell& cell : row) {
+        if (cell.foreground != -1 || cell.background != -1) ++coloured_cells;
+      }
+    }
+    EXPECT_EQ(coloured_cells, 0);
+    ASSERT_GE(rows.size(), 25u);
+    ASSERT_GE(rows[24].size(), 75u);
+    EXPECT_EQ(Glyphs(rows[24], 6, 14), kBannerStart);
+    int not_reversed = 0;
+    for (const Cell& cell : rows[24]) not_reversed += cell.reverse ? 0 : 1;
+    EXPECT_EQ(not_reversed, 0) << "the banner is not in reverse video";
+    for (int row : {5, 6}) {
+      ASSERT_GE(rows[row - 1].size(), 6u);
+      EXPECT_TRUE(rows[row - 1][4].bold) << "row " << row;
+      EXPECT_FALSE(rows[row - 1][4].reverse) << "row " << row;
+    }
+  }
+  QuitAtThePrompt(&tmux, scratch_.path, param.alternate_screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalColourTest, ::testing::ValuesIn(kLookCases),
+                         [](const ::testing::TestParamInfo<LookCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 // --- ESC aborts -------------------------------------------------------------
 

@@ -10,12 +10,14 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/cp437.h"
+#include "console/terminal_look.h"
 #include "host/stop_signal.h"
 
 namespace {
@@ -33,8 +35,6 @@ constexpr int64_t kFrameTimeNs = 33'000'000;
 constexpr int64_t kKeyPollTimeNs = 10'000'000;
 constexpr int kEscDelayMs = 25;
 constexpr int kWaitSliceMs = 50;
-
-enum class ColourScheme { kNone, kEight, kSixteen };
 
 struct TerminalState {
   bool active = false;
@@ -62,56 +62,42 @@ void GiveBackTerminalNow() {
   }
 }
 
-// The PC colours 0-7 in curses numbering.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// The terminal colour numbers of terminal_look.h are curses' own.
+static_assert(kAnsiBlack == COLOR_BLACK && kAnsiRed == COLOR_RED && kAnsiGreen == COLOR_GREEN &&
+              kAnsiYellow == COLOR_YELLOW && kAnsiBlue == COLOR_BLUE &&
+              kAnsiMagenta == COLOR_MAGENTA && kAnsiCyan == COLOR_CYAN &&
+              kAnsiWhite == COLOR_WHITE);
 
+// Chooses the colour scheme and defines its pairs. Pair 0 is left as curses
+// has it: painted white on black (no use_default_colors), the grey on black
+// of the eight-colour scheme. With NO_COLOR colour is never started, so no
+// colour sequence reaches the terminal.
 void SetUpColours() {
   g_term.colours = ColourScheme::kNone;
+  if (NoColourWanted(std::getenv("NO_COLOR"))) return;
   if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        const short fore = static_cast<short>(kCursesColour[fg & 7] + ((fg & 8) ? 8 : 0));
-        init_pair(static_cast<short>(1 + bg * 16 + fg), fore, kCursesColour[bg]);
-      }
-    }
-    g_term.colours = ColourScheme::kSixteen;
-  } else if (COLOR_PAIRS >= 65) {
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 8; ++fg) {
-        init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColour[fg], kCursesColour[bg]);
-      }
-    }
-    g_term.colours = ColourScheme::kEight;
+  g_term.colours = ChooseColourScheme(COLORS, COLOR_PAIRS);
+  if (g_term.colours == ColourScheme::kNone) return;
+  for (int attribute = 0; attribute < 128; ++attribute) {
+    const CellLook look = LookOfAttribute(static_cast<uint8_t>(attribute), g_term.colours);
+    if (look.pair != 0) init_pair(look.pair, look.foreground, look.background);
   }
 }
 
-// The curses attributes and colour pair that show a PC attribute byte.
-void CellLook(uint8_t attribute, attr_t* attrs, short* pair) {
-  const int fg = attribute & 0x0F;
-  const int bg = (attribute >> 4) & 0x07;
-  *attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
-  *pair = 0;
-  switch (g_term.colours) {
-    case ColourScheme::kSixteen:
-      *pair = static_cast<short>(1 + bg * 16 + fg);
-      break;
-    case ColourScheme::kEight:
-      *pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-      if (fg & 8) *attrs |= A_BOLD;
-      break;
-    case ColourScheme::kNone:
-      if (fg & 8) *attrs |= A_BOLD;
-      if (bg != 0) *attrs |= A_REVERSE;
-      break;
-  }
+// The curses attributes and colour pair that show a cell.
+void CellLookOf(ScreenCell cell, attr_t* attrs, short* pair) {
+  const CellLook look = LookOfCell(cell, g_term.colours);
+  *attrs = A_NORMAL;
+  if (look.blink) *attrs |= A_BLINK;
+  if (look.bold) *attrs |= A_BOLD;
+  if (look.reverse) *attrs |= A_REVERSE;
+  *pair = look.pair;
 }
 
 void DrawCell(int row, int column, ScreenCell cell) {
   attr_t attrs = A_NORMAL;
   short pair = 0;
-  CellLook(cell.attribute, &attrs, &pair);
+  CellLookOf(cell, &attrs, &pair);
   if (g_term.utf8) {
     wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)), L'\0'};
     cchar_t shown;
