@@ -265,6 +265,11 @@ class Tmux {
     if (escapes) args.push_back("-e");
     return Run(args).output;
   }
+  // Every line the pane has written, the lines scrolled off the top first,
+  // each line the terminal wrapped as one.
+  std::string CaptureHistory() {
+    return Run({"capture-pane", "-p", "-J", "-S", "-", "-t", kSession}).output;
+  }
   // The value of a pane format such as "#{alternate_on}".
   std::string Format(const std::string& format) {
     std::string value = Run({"display-message", "-p", "-t", kSession, format}).output;
@@ -344,12 +349,14 @@ bool StartInTerminal(Tmux* tmux, const std::string& scratch, const std::string& 
 
 // After the program ended: the terminal is the shell's again (the alternate
 // screen left, the cursor shown), the line written before the run is back,
-// and the program's closing line and the exit code follow it.
-void ExpectShellScreenBack(Tmux* tmux, int code, const std::string& closing_line) {
+// and the program's closing line and the exit code follow it. `history`:
+// the lines scrolled off the screen count too (a long log after the run).
+void ExpectShellScreenBack(Tmux* tmux, int code, const std::string& closing_line,
+                           bool history = false) {
   std::string screen;
   EXPECT_TRUE(WaitFor(
       [&] {
-        screen = tmux->Capture(false);
+        screen = history ? tmux->CaptureHistory() : tmux->Capture(false);
         return screen.find("EXIT:" + std::to_string(code) + "\n") != std::string::npos;
       },
       kShowTimeout))
@@ -507,6 +514,15 @@ TEST_F(TerminalTest, PreviewAsksOnTheShellScreenAndWritesNothing) {
   EXPECT_TRUE(WorkFiles(board_.path).empty());
 }
 
+// The process id of the pane's program: the child of the pane's shell; 0
+// while there is none.
+int ProgramPid(const std::string& shell_pid) {
+  std::ifstream children("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
+  int pid = 0;
+  children >> pid;
+  return pid;
+}
+
 // --- The terminal as it is --------------------------------------------------
 
 // Waits for the /CLEAR prompt on row 6 of the full screen; false on time-out.
@@ -608,6 +624,74 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalColourTest, ::testing::ValuesIn(kLoo
                            return std::string(case_info.param.name);
                          });
 
+// Sends SIGCONT to a process when it goes away, so that a test that stops
+// it never leaves it stopped.
+struct ContinueAtEnd {
+  int pid = 0;
+  ~ContinueAtEnd() {
+    if (pid > 0) kill(pid, SIGCONT);
+  }
+};
+
+// True when `row` of the screen shows the download pass's progress bar in
+// ASCII, partly done: from column 15, '#' cells and then '.' cells, 52 in all.
+bool AsciiBarPartlyDone(const std::string& row) {
+  if (row.size() < 66 || row.find("Percent") == std::string::npos) return false;
+  const std::string bar = row.substr(14, 52);
+  const size_t first_to_come = bar.find_first_not_of('#');
+  return first_to_come > 0 && first_to_come != std::string::npos &&
+         bar.find_first_not_of('.', first_to_come) == std::string::npos;
+}
+
+// Without UTF-8 the screen is drawn in ASCII; the progress bar's done cells
+// and the cells still to come stay apart. The program is let run a few
+// milliseconds at a time and looked at in between, so the bar is seen
+// while the log is read, however fast that is.
+TEST_F(TerminalTest, WithoutUtf8TheProgressBarShowsDoneAndToComeApart) {
+  ASSERT_TRUE(MakeBoard(board_.path, {"--size", "small", "--log-lines", "600000"}));
+  Tmux tmux(tmux_binary_);
+  ASSERT_TRUE(StartInTerminal(&tmux, scratch_.path, board_.path, {"/NEW"}, {"LC_ALL=C"}));
+  const std::string shell_pid = tmux.Format("#{pane_pid}");
+  ContinueAtEnd program;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        program.pid = ProgramPid(shell_pid);
+        return program.pid > 0;
+      },
+      kShowTimeout));
+  ASSERT_EQ(kill(program.pid, SIGSTOP), 0);
+
+  std::string screen;
+  bool seen = false;
+  const SteadyClock::time_point end = SteadyClock::now() + kEndTimeout;
+  while (!seen && ExitCodeIn(scratch_.path) < 0 && SteadyClock::now() < end) {
+    kill(program.pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    kill(program.pid, SIGSTOP);
+    // The stop has taken effect once the process reads as stopped.
+    WaitFor(
+        [&] {
+          std::ifstream stat("/proc/" + std::to_string(program.pid) + "/stat");
+          std::string pid, name, state;
+          stat >> pid >> name >> state;
+          return state != "R" && state != "S" && state != "D";
+        },
+        std::chrono::milliseconds(500));
+    screen = tmux.Capture(false);
+    seen = AsciiBarPartlyDone(Row(screen, 19));
+  }
+  kill(program.pid, SIGCONT);
+  EXPECT_TRUE(seen) << "no bar partly done seen; the last screen:\n" << screen;
+  // The window's frame in ASCII too.
+  if (seen) {
+    EXPECT_EQ(Row(screen, 20).substr(0, 1), "+") << screen;
+    EXPECT_EQ(Row(screen, 19).substr(0, 1), "|") << screen;
+  }
+  ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch_.path) >= 0; }, kEndTimeout));
+  EXPECT_EQ(ExitCodeIn(scratch_.path), 0);
+  ExpectShellScreenBack(&tmux, 0, "Program Completed Normally", true);
+}
+
 // --- ESC aborts -------------------------------------------------------------
 
 struct EscCase {
@@ -622,15 +706,6 @@ struct EscCase {
   // A stop signal sent once to the program instead of ESC presses (0: ESC).
   int signal = 0;
 };
-
-// The process id of the pane's program: the child of the pane's shell; 0
-// while there is none.
-int ProgramPid(const std::string& shell_pid) {
-  std::ifstream children("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
-  int pid = 0;
-  children >> pid;
-  return pid;
-}
 
 const EscCase kEscCases[] = {
     // A long download log: ESC lands in the download pass (86), in the
