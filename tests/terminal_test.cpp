@@ -250,10 +250,12 @@ class Tmux {
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
-  // Starts the session running `command` in its pane.
-  bool Start(const std::string& command) {
-    if (Run({"new-session", "-d", "-x", "80", "-y", "25", "-s", kSession, command}).exit_code !=
-        0) {
+  // Starts the session running `command` in its pane, in a window of
+  // `columns` x `rows`.
+  bool Start(const std::string& command, int columns = 80, int rows = 25) {
+    if (Run({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-s",
+             kSession, command})
+            .exit_code != 0) {
       return false;
     }
     socket_path_ = Format("#{socket_path}");
@@ -337,14 +339,15 @@ int ExitCodeIn(const std::string& scratch) {
   return std::atoi(text.c_str());
 }
 
-// Starts quibo on `board` in a new session, with the environment changed by
-// `exports` (see PaneScript); false when tmux fails.
+// Starts quibo on `board` in a new session of `columns` x `rows`, with the
+// environment changed by `exports` (see PaneScript); false when tmux fails.
 bool StartInTerminal(Tmux* tmux, const std::string& scratch, const std::string& board,
                      const std::vector<std::string>& switches,
-                     const std::vector<std::string>& exports = {}) {
+                     const std::vector<std::string>& exports = {}, int columns = 80,
+                     int rows = 25) {
   const std::string script = scratch + "/run.sh";
   WriteFile(script, PaneScript(scratch, board, switches, exports));
-  return tmux->Start("sh " + QuoteForShell(script));
+  return tmux->Start("sh " + QuoteForShell(script), columns, rows);
 }
 
 // After the program ended: the terminal is the shell's again (the alternate
@@ -623,6 +626,43 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalColourTest, ::testing::ValuesIn(kLoo
                          [](const ::testing::TestParamInfo<LookCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
+
+// A terminal smaller than the 80x25 screen gets the plain log, as output
+// that is not a terminal does, after a line saying why.
+TEST_F(TerminalTest, SmallTerminalGetsThePlainLogWithANote) {
+  ASSERT_TRUE(MakeBoard(board_.path, {"--size", "small"}));
+  const struct { int columns, rows; } kSizes[] = {{60, 20}, {80, 24}, {79, 25}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(testing::Message() << size.columns << "x" << size.rows);
+    TempDir scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    Tmux tmux(tmux_binary_);
+    ASSERT_TRUE(StartInTerminal(&tmux, scratch.path, board_.path, {}, {}, size.columns, size.rows));
+    ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch.path) >= 0; }, kEndTimeout));
+    EXPECT_EQ(ExitCodeIn(scratch.path), 0);
+    std::string screen;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          screen = tmux.CaptureHistory();
+          return screen.find("EXIT:0\n") != std::string::npos;
+        },
+        kShowTimeout))
+        << screen;
+    const std::string note = "quibo: the terminal is " + std::to_string(size.columns) + "x" +
+                             std::to_string(size.rows) + ", smaller than 80x25: plain output\n";
+    const size_t marker = screen.find(kShellMarker);
+    const size_t noted = screen.find(note);
+    const size_t closing = screen.find("Program Completed Normally\n");
+    ASSERT_NE(noted, std::string::npos) << screen;
+    ASSERT_NE(closing, std::string::npos) << screen;
+    EXPECT_LT(marker, noted) << screen;
+    EXPECT_LT(noted, closing) << screen;
+    EXPECT_EQ(screen.find(note, noted + 1), std::string::npos) << "noted twice: " << screen;
+    // The plain log, never the full screen.
+    EXPECT_EQ(screen.find(kBannerStart), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Conference 0 (Main Board)"), std::string::npos) << screen;
+  }
+}
 
 // Sends SIGCONT to a process when it goes away, so that a test that stops
 // it never leaves it stopped.

@@ -6,10 +6,12 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -128,6 +130,53 @@ void QueueKey(int ch) {
   if (key >= 0) Runtime().keys.push_back(key);
 }
 
+// A positive whole number from the environment variable `name`; 0 otherwise.
+int SizeFromEnvironment(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || text[0] == '\0') return 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value > 0 && value < 100000 ? static_cast<int>(value) : 0;
+}
+
+// The size curses will find for the terminal on `fd`, learnt without
+// starting curses (which would switch the screen): the window size the
+// terminal reports, overridden by LINES and COLUMNS as curses lets them.
+// False when the terminal reports none and no variable gives it.
+bool WindowSize(int fd, int* columns, int* rows) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0) {
+    *columns = size.ws_col;
+    *rows = size.ws_row;
+  } else {
+    *columns = *rows = 0;
+  }
+  if (const int from_env = SizeFromEnvironment("COLUMNS")) *columns = from_env;
+  if (const int from_env = SizeFromEnvironment("LINES")) *rows = from_env;
+  return *columns > 0 && *rows > 0;
+}
+
+// Gives the terminal back when curses is up and lets go of what
+// TerminalStart took: the curses screen, the terminal opened for keys, the
+// last stop action.
+void ReleaseTerminal() {
+  if (g_curses_up) {
+    g_curses_up = 0;
+    endwin();
+  }
+  if (g_term.screen != nullptr) delscreen(g_term.screen);
+  g_term.screen = nullptr;
+  if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
+  g_term.tty_in = nullptr;
+  SetLastStopAction(nullptr);
+}
+
+// Says on standard error that the terminal is too small for the screen.
+void NoteSmallTerminal(int columns, int rows) {
+  std::fprintf(stderr, "%s\n", SmallTerminalNote(columns, rows).c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 bool TerminalActive() {
@@ -139,6 +188,16 @@ bool TerminalStart() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   g_term.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+
+  // A terminal too small for the 80x25 screen would show part of it, the
+  // abort hint cut off: the run gets the plain log instead. The size is
+  // checked again once curses is up, for a terminal that reported none.
+  int columns = 0;
+  int rows = 0;
+  if (WindowSize(STDOUT_FILENO, &columns, &rows) && !TerminalShowsScreen(columns, rows)) {
+    NoteSmallTerminal(columns, rows);
+    return false;
+  }
 
   FILE* in = stdin;
   if (!isatty(STDIN_FILENO)) {
@@ -152,13 +211,18 @@ bool TerminalStart() {
   SetLastStopAction(GiveBackTerminalNow);
   g_term.screen = newterm(nullptr, stdout, in);
   if (g_term.screen == nullptr) {
-    SetLastStopAction(nullptr);
-    if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
-    g_term.tty_in = nullptr;
+    ReleaseTerminal();
     return false;
   }
   set_term(g_term.screen);
   g_curses_up = 1;
+  if (!TerminalShowsScreen(COLS, LINES)) {
+    columns = COLS;
+    rows = LINES;
+    ReleaseTerminal();
+    NoteSmallTerminal(columns, rows);
+    return false;
+  }
   cbreak();
   noecho();
   keypad(stdscr, TRUE);
@@ -176,13 +240,7 @@ bool TerminalStart() {
 void TerminalStop() {
   if (!g_term.active) return;
   g_term.active = false;
-  g_curses_up = 0;
-  endwin();
-  delscreen(g_term.screen);
-  g_term.screen = nullptr;
-  if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
-  g_term.tty_in = nullptr;
-  SetLastStopAction(nullptr);
+  ReleaseTerminal();
 }
 
 void TerminalPresent(bool now) {

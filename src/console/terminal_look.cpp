@@ -63,3 +63,13 @@ CellLook LookOfCell(ScreenCell cell, ColourScheme scheme) {
   if (cell.character == kFullBlock) look.reverse = false;
   return look;
 }
+
+bool TerminalShowsScreen(int columns, int rows) {
+  return columns >= kScreenColumns && rows >= kScreenRows;
+}
+
+std::string SmallTerminalNote(int columns, int rows) {
+  return "quibo: the terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+         ", smaller than " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+         ": plain output";
+}

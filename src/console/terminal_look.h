@@ -1,9 +1,11 @@
 // Internal to the console: how the terminal frontend shows the cell array on
 // the terminal it finds. Plain decisions, free of curses: which colours a
-// terminal gets and how an attribute byte is shown with them.
+// terminal gets, how an attribute byte is shown with them, and whether the
+// terminal is large enough for the screen at all.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/console.h"
 
@@ -58,3 +60,11 @@ CellLook LookOfAttribute(uint8_t attribute, ColourScheme scheme);
 // a full block (DBh, the progress bar's done cells) is never shown in reverse
 // video, which would paint it as an empty cell.
 CellLook LookOfCell(ScreenCell cell, ColourScheme scheme);
+
+// True when a terminal of `columns` x `rows` cells shows the whole 80x25
+// screen; a size of 0 or less (unknown) never does.
+bool TerminalShowsScreen(int columns, int rows);
+
+// The line that says why a terminal too small for the screen gets the plain
+// log instead: "quibo: the terminal is 60x20, smaller than 80x25: plain output".
+std::string SmallTerminalNote(int columns, int rows);

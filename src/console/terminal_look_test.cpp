@@ -202,4 +202,21 @@ TEST(TerminalLookTest, NoColourDeclinesColourWithAnyValueButEmpty) {
   }
 }
 
+TEST(TerminalLookTest, OnlyATerminalOfAtLeast80By25ShowsTheScreen) {
+  struct Case {
+    int columns, rows;
+    bool shown;
+  };
+  const Case cases[] = {{80, 25, true},  {81, 26, true},  {200, 60, true},  {79, 25, false},
+                        {80, 24, false}, {60, 20, false}, {200, 10, false}, {10, 200, false},
+                        {0, 0, false},   {-1, 30, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminalShowsScreen(c.columns, c.rows), c.shown) << c.columns << "x" << c.rows;
+  }
+  EXPECT_EQ(SmallTerminalNote(60, 20),
+            "quibo: the terminal is 60x20, smaller than 80x25: plain output");
+  EXPECT_EQ(SmallTerminalNote(132, 24),
+            "quibo: the terminal is 132x24, smaller than 80x25: plain output");
+}
+
 }  // namespace
