@@ -261,6 +261,12 @@ class Tmux {
     socket_path_ = Format("#{socket_path}");
     return true;
   }
+  // Makes the window `columns` x `rows`, as a user dragging its edge would.
+  bool Resize(int columns, int rows) {
+    return Run({"resize-window", "-t", kSession, "-x", std::to_string(columns), "-y",
+                std::to_string(rows)})
+               .exit_code == 0;
+  }
   // The visible screen, one line per row; with escape sequences for colours.
   std::string Capture(bool escapes) {
     std::vector<std::string> args = {"capture-pane", "-p", "-t", kSession};
@@ -662,6 +668,72 @@ TEST_F(TerminalTest, SmallTerminalGetsThePlainLogWithANote) {
     EXPECT_EQ(screen.find(kBannerStart), std::string::npos) << screen;
     EXPECT_NE(screen.find("Conference 0 (Main Board)"), std::string::npos) << screen;
   }
+}
+
+// The first `count` characters (UTF-8) of `text`.
+std::string FirstCharacters(const std::string& text, size_t count) {
+  size_t end = 0;
+  for (size_t seen = 0; end < text.size() && seen < count; ++seen) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return text.substr(0, end);
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Made smaller than 80x25 during the run, the terminal shows the top left
+// of the screen and nothing else; made large again, the whole screen comes
+// back; a run that goes on drawing on the small terminal ends as usual.
+TEST_F(TerminalTest, ResizeBelow80x25AndBackRedrawsTheScreen) {
+  ASSERT_TRUE(MakeBoard(board_.path, {"--size", "small"}));
+  Tmux tmux(tmux_binary_);
+  ASSERT_TRUE(StartInTerminal(&tmux, scratch_.path, board_.path, {"/CLEAR"}));
+  std::string full;
+  ASSERT_TRUE(WaitForPrompt(&tmux, &full)) << full;
+  ASSERT_EQ(Row(full, 25).find(kBannerStart), 5u) << full;
+
+  constexpr int kColumns = 60;
+  constexpr int kRows = 20;
+  ASSERT_TRUE(tmux.Resize(kColumns, kRows));
+  // What the small terminal should show: each row cut to its width.
+  std::string expected_small;
+  for (int row = 1; row <= kRows; ++row) {
+    expected_small += WithoutTrailingBlanks(FirstCharacters(Row(full, row), kColumns)) + "\n";
+  }
+  std::string small;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        small = tmux.Capture(false);
+        return small == expected_small;
+      },
+      kShowTimeout))
+      << small;
+  EXPECT_EQ(tmux.Format("#{pane_width}x#{pane_height}"), "60x20");
+  EXPECT_EQ(ExitCodeIn(scratch_.path), -1) << "the program ended";
+
+  ASSERT_TRUE(tmux.Resize(80, 25));
+  std::string again;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        again = tmux.Capture(false);
+        return again == full;
+      },
+      kShowTimeout))
+      << again;
+
+  // Stripping the counts while the terminal is small: the DIR files are
+  // processed on a screen the terminal cuts, and the terminal comes back.
+  ASSERT_TRUE(tmux.Resize(kColumns, kRows));
+  tmux.SendKey("c");
+  ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch_.path) >= 0; }, kEndTimeout));
+  EXPECT_EQ(ExitCodeIn(scratch_.path), 0);
+  ExpectShellScreenBack(&tmux, 0, "Program Completed Normally", true);
+  EXPECT_FALSE(fs::exists(board_.path + "/QUIBO.DB"));  // the counts were stripped
+  EXPECT_TRUE(WorkFiles(board_.path).empty());
 }
 
 // Sends SIGCONT to a process when it goes away, so that a test that stops
