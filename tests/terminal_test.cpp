@@ -124,6 +124,8 @@ struct Cell {
   std::string glyph;
   int foreground = -1;
   int background = -1;
+  bool bold = false;
+  bool reverse = false;
 };
 
 // A terminal colour number (ANSI order: black, red, green, yellow, blue,
@@ -136,11 +138,13 @@ int PcColour(int terminal_colour) {
 
 // Reads the escape sequences of `capture-pane -e` into cells, row by row.
 // Colours are read as tmux may write them: 30-37/40-47, 90-97/100-107, the
-// 256-colour form 38;5;N / 48;5;N, bold with a dark colour as the bright one.
+// 256-colour form 38;5;N / 48;5;N, bold with a dark colour as the bright one;
+// bold and reverse video are kept too.
 std::vector<std::vector<Cell>> StyledRows(const std::string& capture) {
   std::vector<std::vector<Cell>> rows(1);
   int fg = -1, bg = -1;
   bool bold = false;
+  bool reverse = false;
   size_t i = 0;
   while (i < capture.size()) {
     const unsigned char c = static_cast<unsigned char>(capture[i]);
@@ -163,11 +167,15 @@ std::vector<std::vector<Cell>> StyledRows(const std::string& capture) {
             const int v = params[p];
             if (v == 0) {
               fg = bg = -1;
-              bold = false;
+              bold = reverse = false;
             } else if (v == 1) {
               bold = true;
             } else if (v == 22) {
               bold = false;
+            } else if (v == 7) {
+              reverse = true;
+            } else if (v == 27) {
+              reverse = false;
             } else if (v >= 30 && v <= 37) {
               fg = v - 30;
             } else if (v >= 90 && v <= 97) {
@@ -210,6 +218,8 @@ std::vector<std::vector<Cell>> StyledRows(const std::string& capture) {
     cell.glyph = capture.substr(i, length);
     cell.foreground = PcColour(bold && fg >= 0 && fg < 8 ? fg + 8 : fg);
     cell.background = PcColour(bg);
+    cell.bold = bold;
+    cell.reverse = reverse;
     rows.back().push_back(cell);
     i += length;
   }
@@ -241,20 +251,33 @@ class Tmux {
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
-  // Starts the session running `command` in its pane.
-  bool Start(const std::string& command) {
-    if (Run({"new-session", "-d", "-x", "80", "-y", "25", "-s", kSession, command}).exit_code !=
-        0) {
+  // Starts the session running `command` in its pane, in a window of
+  // `columns` x `rows`.
+  bool Start(const std::string& command, int columns = 80, int rows = 25) {
+    if (Run({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-s",
+             kSession, command})
+            .exit_code != 0) {
       return false;
     }
     socket_path_ = Format("#{socket_path}");
     return true;
+  }
+  // Makes the window `columns` x `rows`, as a user dragging its edge would.
+  bool Resize(int columns, int rows) {
+    return Run({"resize-window", "-t", kSession, "-x", std::to_string(columns), "-y",
+                std::to_string(rows)})
+               .exit_code == 0;
   }
   // The visible screen, one line per row; with escape sequences for colours.
   std::string Capture(bool escapes) {
     std::vector<std::string> args = {"capture-pane", "-p", "-t", kSession};
     if (escapes) args.push_back("-e");
     return Run(args).output;
+  }
+  // Every line the pane has written, the lines scrolled off the top first,
+  // each line the terminal wrapped as one.
+  std::string CaptureHistory() {
+    return Run({"capture-pane", "-p", "-J", "-S", "-", "-t", kSession}).output;
   }
   // The value of a pane format such as "#{alternate_on}".
   std::string Format(const std::string& format) {
@@ -291,15 +314,19 @@ bool WaitFor(Ready ready, std::chrono::milliseconds limit) {
 
 // The pane's script: a line of its own, then quibo in the terminal, then the
 // exit code on the screen and (written whole) in `scratch`/rc; the pane then
-// stays open so its screen can be read.
+// stays open so its screen can be read. Quibo runs with TERM=xterm-256color
+// in the UTF-8 locale, changed by `exports` ("NAME=value" each).
 std::string PaneScript(const std::string& scratch, const std::string& board,
-                       const std::vector<std::string>& switches) {
+                       const std::vector<std::string>& switches,
+                       const std::vector<std::string>& exports) {
   std::string run = QuoteForShell(QuiboBinary()) + " " + QuoteForShell(board + "/QUIBO.CFG");
   for (const std::string& s : switches) run += " " + s;
   const std::string rc = QuoteForShell(scratch + "/rc");
   const std::string rc_work = QuoteForShell(scratch + "/rc.tmp");
+  std::string environment = "export TERM=xterm-256color LC_ALL=" + std::string(kUtf8Locale);
+  for (const std::string& assignment : exports) environment += " " + QuoteForShell(assignment);
   const std::vector<std::string> lines = {
-      "export TERM=xterm-256color LC_ALL=" + std::string(kUtf8Locale),
+      environment,
       "echo " + QuoteForShell(kShellMarker),
       run,
       "code=$?",
@@ -319,22 +346,27 @@ int ExitCodeIn(const std::string& scratch) {
   return std::atoi(text.c_str());
 }
 
-// Starts quibo on `board` in a new session; false when tmux fails.
+// Starts quibo on `board` in a new session of `columns` x `rows`, with the
+// environment changed by `exports` (see PaneScript); false when tmux fails.
 bool StartInTerminal(Tmux* tmux, const std::string& scratch, const std::string& board,
-                     const std::vector<std::string>& switches) {
+                     const std::vector<std::string>& switches,
+                     const std::vector<std::string>& exports = {}, int columns = 80,
+                     int rows = 25) {
   const std::string script = scratch + "/run.sh";
-  WriteFile(script, PaneScript(scratch, board, switches));
-  return tmux->Start("sh " + QuoteForShell(script));
+  WriteFile(script, PaneScript(scratch, board, switches, exports));
+  return tmux->Start("sh " + QuoteForShell(script), columns, rows);
 }
 
 // After the program ended: the terminal is the shell's again (the alternate
 // screen left, the cursor shown), the line written before the run is back,
-// and the program's closing line and the exit code follow it.
-void ExpectShellScreenBack(Tmux* tmux, int code, const std::string& closing_line) {
+// and the program's closing line and the exit code follow it. `history`:
+// the lines scrolled off the screen count too (a long log after the run).
+void ExpectShellScreenBack(Tmux* tmux, int code, const std::string& closing_line,
+                           bool history = false) {
   std::string screen;
   EXPECT_TRUE(WaitFor(
       [&] {
-        screen = tmux->Capture(false);
+        screen = history ? tmux->CaptureHistory() : tmux->Capture(false);
         return screen.find("EXIT:" + std::to_string(code) + "\n") != std::string::npos;
       },
       kShowTimeout))
@@ -347,6 +379,41 @@ void ExpectShellScreenBack(Tmux* tmux, int code, const std::string& closing_line
   ASSERT_NE(closing, std::string::npos) << screen;
   EXPECT_LT(marker, closing) << screen;
   EXPECT_EQ(screen.find(kBannerStart), std::string::npos) << screen;
+}
+
+// The /CLEAR prompt's screen in colour: the banner's 70 characters centred
+// on row 25, white on blue over the whole row; the warning (row 5) yellow
+// and the question (row 6) white, on black.
+void ExpectPromptScreenInColour(const std::vector<std::vector<Cell>>& rows) {
+  ASSERT_GE(rows.size(), 25u);
+  const std::vector<Cell>& row25 = rows[24];
+  EXPECT_EQ(Glyphs(row25, 1, 5), "     ");
+  EXPECT_EQ(Glyphs(row25, 6, 14), kBannerStart);
+  // Trailing blanks may be cleared to the end of the row rather than
+  // written, so the capture may stop after column 75.
+  ASSERT_GE(row25.size(), 75u);
+  EXPECT_NE(row25[74].glyph, " ");
+  EXPECT_EQ(Glyphs(row25, 76, 5), std::string(row25.size() - 75, ' '));
+  // White on blue: the first cell that is not, if any.
+  int off_colour = 0;
+  for (size_t c = 0; c < row25.size() && off_colour == 0; ++c) {
+    const bool blank = row25[c].glyph == " ";
+    if (row25[c].background != kBlue || (!blank && row25[c].foreground != kWhite)) {
+      off_colour = static_cast<int>(c) + 1;
+    }
+  }
+  EXPECT_EQ(off_colour, 0) << "row 25 is not white on blue from column " << off_colour;
+  const struct {
+    int row;
+    int foreground;
+  } kPromptColours[] = {{5, kYellow}, {6, kWhite}};
+  for (const auto& expect : kPromptColours) {
+    ASSERT_GE(rows[expect.row - 1].size(), 6u);
+    const Cell& first = rows[expect.row - 1][4];
+    EXPECT_EQ(first.foreground, expect.foreground) << "row " << expect.row;
+    // Black may come as the terminal's default background or as colour 0.
+    EXPECT_TRUE(first.background == -1 || first.background == 0) << "row " << expect.row;
+  }
 }
 
 class TerminalTest : public ::testing::Test {
@@ -395,36 +462,7 @@ TEST_F(TerminalTest, ClearPromptShowsOnTheBannerScreenAndQuitRestoresTheShell) {
   const std::string banner = Row(screen, 25);
   EXPECT_EQ(banner.find(kBannerStart), 5u) << banner;
 
-  const std::vector<std::vector<Cell>> rows = StyledRows(tmux.Capture(true));
-  ASSERT_GE(rows.size(), 25u);
-  const std::vector<Cell>& row25 = rows[24];
-  EXPECT_EQ(Glyphs(row25, 1, 5), "     ");
-  EXPECT_EQ(Glyphs(row25, 6, 14), kBannerStart);
-  // Trailing blanks may be cleared to the end of the row rather than
-  // written, so the capture may stop after column 75.
-  ASSERT_GE(row25.size(), 75u);
-  EXPECT_NE(row25[74].glyph, " ");
-  EXPECT_EQ(Glyphs(row25, 76, 5), std::string(row25.size() - 75, ' '));
-  // White on blue: the first cell that is not, if any.
-  int off_colour = 0;
-  for (size_t c = 0; c < row25.size() && off_colour == 0; ++c) {
-    const bool blank = row25[c].glyph == " ";
-    if (row25[c].background != kBlue || (!blank && row25[c].foreground != kWhite)) {
-      off_colour = static_cast<int>(c) + 1;
-    }
-  }
-  EXPECT_EQ(off_colour, 0) << "row 25 is not white on blue from column " << off_colour;
-  const struct {
-    int row;
-    int foreground;
-  } kPromptColours[] = {{5, kYellow}, {6, kWhite}};
-  for (const auto& expect : kPromptColours) {
-    ASSERT_GE(rows[expect.row - 1].size(), 6u);
-    const Cell& first = rows[expect.row - 1][4];
-    EXPECT_EQ(first.foreground, expect.foreground) << "row " << expect.row;
-    // Black may come as the terminal's default background or as colour 0.
-    EXPECT_TRUE(first.background == -1 || first.background == 0) << "row " << expect.row;
-  }
+  ExpectPromptScreenInColour(StyledRows(tmux.Capture(true)));
 
   tmux.SendKey("q");
   ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch_.path) >= 0; }, kEndTimeout));
@@ -492,6 +530,287 @@ TEST_F(TerminalTest, PreviewAsksOnTheShellScreenAndWritesNothing) {
   EXPECT_TRUE(WorkFiles(board_.path).empty());
 }
 
+// The process id of the pane's program: the child of the pane's shell; 0
+// while there is none.
+int ProgramPid(const std::string& shell_pid) {
+  std::ifstream children("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
+  int pid = 0;
+  children >> pid;
+  return pid;
+}
+
+// --- The terminal as it is --------------------------------------------------
+
+// Waits for the /CLEAR prompt on row 6 of the full screen; false on time-out.
+bool WaitForPrompt(Tmux* tmux, std::string* screen) {
+  return WaitFor(
+      [&] {
+        *screen = tmux->Capture(false);
+        return Row(*screen, 6).find(kPrompt) != std::string::npos;
+      },
+      kShowTimeout);
+}
+
+// Answers the /CLEAR prompt with Quit and checks the run ends with 0, the
+// shell's screen back where the terminal keeps one (an alternate screen).
+void QuitAtThePrompt(Tmux* tmux, const std::string& scratch, bool alternate_screen) {
+  tmux->SendKey("q");
+  ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch) >= 0; }, kEndTimeout));
+  EXPECT_EQ(ExitCodeIn(scratch), 0);
+  if (alternate_screen) {
+    ExpectShellScreenBack(tmux, 0, "Program Completed Normally");
+    return;
+  }
+  // The Linux console has no alternate screen: the closing line follows the
+  // program's last screen.
+  std::string screen;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        screen = tmux->Capture(false);
+        return screen.find("EXIT:0\n") != std::string::npos;
+      },
+      kShowTimeout))
+      << screen;
+  EXPECT_NE(screen.find("Program Completed Normally"), std::string::npos) << screen;
+  EXPECT_EQ(tmux->Format("#{cursor_flag}"), "1");
+}
+
+struct LookCase {
+  const char* name;
+  std::vector<std::string> exports;  // changes to TERM=xterm-256color in UTF-8
+  bool coloured;
+  bool alternate_screen;  // the terminal type switches to a screen of its own
+};
+
+const LookCase kLookCases[] = {
+    // Terminal types of 8 colours and 64 colour pairs.
+    {"Xterm", {"TERM=xterm"}, true, true},
+    {"Screen", {"TERM=screen"}, true, true},
+    {"LinuxConsole", {"TERM=linux"}, true, false},
+    // NO_COLOR with any value but the empty one takes the colour away.
+    {"NoColor", {"NO_COLOR=1"}, false, true},
+    {"NoColorOnEightColours", {"TERM=xterm", "NO_COLOR=no"}, false, true},
+    {"EmptyNoColorKeepsTheColour", {"NO_COLOR="}, true, true},
+};
+
+void PrintTo(const LookCase& look_case, std::ostream* out) {
+  *out << look_case.name;
+}
+
+class TerminalColourTest : public TerminalTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(TerminalColourTest, ColoursAsTheTerminalAndNoColorAllow) {
+  const LookCase& param = GetParam();
+  ASSERT_TRUE(MakeBoard(board_.path, {"--size", "small"}));
+  Tmux tmux(tmux_binary_);
+  ASSERT_TRUE(StartInTerminal(&tmux, scratch_.path, board_.path, {"/CLEAR"}, param.exports));
+  std::string screen;
+  ASSERT_TRUE(WaitForPrompt(&tmux, &screen)) << screen;
+  EXPECT_EQ(Row(screen, 5), std::string("    ") + kWarning) << screen;
+
+  const std::vector<std::vector<Cell>> rows = StyledRows(tmux.Capture(true));
+  if (param.coloured) {
+    ExpectPromptScreenInColour(rows);
+  } else {
+    // Not one colour; the banner in reverse video, the bright texts bold.
+    int coloured_cells = 0;
+    for (const std::vector<Cell>& row : rows) {
+      for (const Cell& cell : row) {
+        if (cell.foreground != -1 || cell.background != -1) ++coloured_cells;
+      }
+    }
+    EXPECT_EQ(coloured_cells, 0);
+    ASSERT_GE(rows.size(), 25u);
+    ASSERT_GE(rows[24].size(), 75u);
+    EXPECT_EQ(Glyphs(rows[24], 6, 14), kBannerStart);
+    int not_reversed = 0;
+    for (const Cell& cell : rows[24]) not_reversed += cell.reverse ? 0 : 1;
+    EXPECT_EQ(not_reversed, 0) << "the banner is not in reverse video";
+    for (int row : {5, 6}) {
+      ASSERT_GE(rows[row - 1].size(), 6u);
+      EXPECT_TRUE(rows[row - 1][4].bold) << "row " << row;
+      EXPECT_FALSE(rows[row - 1][4].reverse) << "row " << row;
+    }
+  }
+  QuitAtThePrompt(&tmux, scratch_.path, param.alternate_screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalColourTest, ::testing::ValuesIn(kLookCases),
+                         [](const ::testing::TestParamInfo<LookCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// A terminal smaller than the 80x25 screen gets the plain log, as output
+// that is not a terminal does, after a line saying why.
+TEST_F(TerminalTest, SmallTerminalGetsThePlainLogWithANote) {
+  ASSERT_TRUE(MakeBoard(board_.path, {"--size", "small"}));
+  const struct { int columns, rows; } kSizes[] = {{60, 20}, {80, 24}, {79, 25}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(testing::Message() << size.columns << "x" << size.rows);
+    TempDir scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    Tmux tmux(tmux_binary_);
+    ASSERT_TRUE(StartInTerminal(&tmux, scratch.path, board_.path, {}, {}, size.columns, size.rows));
+    ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch.path) >= 0; }, kEndTimeout));
+    EXPECT_EQ(ExitCodeIn(scratch.path), 0);
+    std::string screen;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          screen = tmux.CaptureHistory();
+          return screen.find("EXIT:0\n") != std::string::npos;
+        },
+        kShowTimeout))
+        << screen;
+    const std::string note = "quibo: the terminal is " + std::to_string(size.columns) + "x" +
+                             std::to_string(size.rows) + ", smaller than 80x25: plain output\n";
+    const size_t marker = screen.find(kShellMarker);
+    const size_t noted = screen.find(note);
+    const size_t closing = screen.find("Program Completed Normally\n");
+    ASSERT_NE(noted, std::string::npos) << screen;
+    ASSERT_NE(closing, std::string::npos) << screen;
+    EXPECT_LT(marker, noted) << screen;
+    EXPECT_LT(noted, closing) << screen;
+    EXPECT_EQ(screen.find(note, noted + 1), std::string::npos) << "noted twice: " << screen;
+    // The plain log, never the full screen.
+    EXPECT_EQ(screen.find(kBannerStart), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Conference 0 (Main Board)"), std::string::npos) << screen;
+  }
+}
+
+// The first `count` characters (UTF-8) of `text`.
+std::string FirstCharacters(const std::string& text, size_t count) {
+  size_t end = 0;
+  for (size_t seen = 0; end < text.size() && seen < count; ++seen) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return text.substr(0, end);
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Made smaller than 80x25 during the run, the terminal shows the top left
+// of the screen and nothing else; made large again, the whole screen comes
+// back; a run that goes on drawing on the small terminal ends as usual.
+TEST_F(TerminalTest, ResizeBelow80x25AndBackRedrawsTheScreen) {
+  ASSERT_TRUE(MakeBoard(board_.path, {"--size", "small"}));
+  Tmux tmux(tmux_binary_);
+  ASSERT_TRUE(StartInTerminal(&tmux, scratch_.path, board_.path, {"/CLEAR"}));
+  std::string full;
+  ASSERT_TRUE(WaitForPrompt(&tmux, &full)) << full;
+  ASSERT_EQ(Row(full, 25).find(kBannerStart), 5u) << full;
+
+  constexpr int kColumns = 60;
+  constexpr int kRows = 20;
+  ASSERT_TRUE(tmux.Resize(kColumns, kRows));
+  // What the small terminal should show: each row cut to its width.
+  std::string expected_small;
+  for (int row = 1; row <= kRows; ++row) {
+    expected_small += WithoutTrailingBlanks(FirstCharacters(Row(full, row), kColumns)) + "\n";
+  }
+  std::string small;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        small = tmux.Capture(false);
+        return small == expected_small;
+      },
+      kShowTimeout))
+      << small;
+  EXPECT_EQ(tmux.Format("#{pane_width}x#{pane_height}"), "60x20");
+  EXPECT_EQ(ExitCodeIn(scratch_.path), -1) << "the program ended";
+
+  ASSERT_TRUE(tmux.Resize(80, 25));
+  std::string again;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        again = tmux.Capture(false);
+        return again == full;
+      },
+      kShowTimeout))
+      << again;
+
+  // Stripping the counts while the terminal is small: the DIR files are
+  // processed on a screen the terminal cuts, and the terminal comes back.
+  ASSERT_TRUE(tmux.Resize(kColumns, kRows));
+  tmux.SendKey("c");
+  ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch_.path) >= 0; }, kEndTimeout));
+  EXPECT_EQ(ExitCodeIn(scratch_.path), 0);
+  ExpectShellScreenBack(&tmux, 0, "Program Completed Normally", true);
+  EXPECT_FALSE(fs::exists(board_.path + "/QUIBO.DB"));  // the counts were stripped
+  EXPECT_TRUE(WorkFiles(board_.path).empty());
+}
+
+// Sends SIGCONT to a process when it goes away, so that a test that stops
+// it never leaves it stopped.
+struct ContinueAtEnd {
+  int pid = 0;
+  ~ContinueAtEnd() {
+    if (pid > 0) kill(pid, SIGCONT);
+  }
+};
+
+// True when `row` of the screen shows the download pass's progress bar in
+// ASCII, partly done: from column 15, '#' cells and then '.' cells, 52 in all.
+bool AsciiBarPartlyDone(const std::string& row) {
+  if (row.size() < 66 || row.find("Percent") == std::string::npos) return false;
+  const std::string bar = row.substr(14, 52);
+  const size_t first_to_come = bar.find_first_not_of('#');
+  return first_to_come > 0 && first_to_come != std::string::npos &&
+         bar.find_first_not_of('.', first_to_come) == std::string::npos;
+}
+
+// Without UTF-8 the screen is drawn in ASCII; the progress bar's done cells
+// and the cells still to come stay apart. The program is let run a few
+// milliseconds at a time and looked at in between, so the bar is seen
+// while the log is read, however fast that is.
+TEST_F(TerminalTest, WithoutUtf8TheProgressBarShowsDoneAndToComeApart) {
+  ASSERT_TRUE(MakeBoard(board_.path, {"--size", "small", "--log-lines", "600000"}));
+  Tmux tmux(tmux_binary_);
+  ASSERT_TRUE(StartInTerminal(&tmux, scratch_.path, board_.path, {"/NEW"}, {"LC_ALL=C"}));
+  const std::string shell_pid = tmux.Format("#{pane_pid}");
+  ContinueAtEnd program;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        program.pid = ProgramPid(shell_pid);
+        return program.pid > 0;
+      },
+      kShowTimeout));
+  ASSERT_EQ(kill(program.pid, SIGSTOP), 0);
+
+  std::string screen;
+  bool seen = false;
+  const SteadyClock::time_point end = SteadyClock::now() + kEndTimeout;
+  while (!seen && ExitCodeIn(scratch_.path) < 0 && SteadyClock::now() < end) {
+    kill(program.pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    kill(program.pid, SIGSTOP);
+    // The stop has taken effect once the process reads as stopped.
+    WaitFor(
+        [&] {
+          std::ifstream stat("/proc/" + std::to_string(program.pid) + "/stat");
+          std::string pid, name, state;
+          stat >> pid >> name >> state;
+          return state != "R" && state != "S" && state != "D";
+        },
+        std::chrono::milliseconds(500));
+    screen = tmux.Capture(false);
+    seen = AsciiBarPartlyDone(Row(screen, 19));
+  }
+  kill(program.pid, SIGCONT);
+  EXPECT_TRUE(seen) << "no bar partly done seen; the last screen:\n" << screen;
+  // The window's frame in ASCII too.
+  if (seen) {
+    EXPECT_EQ(Row(screen, 20).substr(0, 1), "+") << screen;
+    EXPECT_EQ(Row(screen, 19).substr(0, 1), "|") << screen;
+  }
+  ASSERT_TRUE(WaitFor([&] { return ExitCodeIn(scratch_.path) >= 0; }, kEndTimeout));
+  EXPECT_EQ(ExitCodeIn(scratch_.path), 0);
+  ExpectShellScreenBack(&tmux, 0, "Program Completed Normally", true);
+}
+
 // --- ESC aborts -------------------------------------------------------------
 
 struct EscCase {
@@ -506,15 +825,6 @@ struct EscCase {
   // A stop signal sent once to the program instead of ESC presses (0: ESC).
   int signal = 0;
 };
-
-// The process id of the pane's program: the child of the pane's shell; 0
-// while there is none.
-int ProgramPid(const std::string& shell_pid) {
-  std::ifstream children("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
-  int pid = 0;
-  children >> pid;
-  return pid;
-}
 
 const EscCase kEscCases[] = {
     // A long download log: ESC lands in the download pass (86), in the

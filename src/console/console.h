@@ -223,7 +223,8 @@ ConsoleMode ConsoleDetectMode();
 void ConsoleSetOutput(FILE* out);
 void ConsoleSetInput(FILE* in);
 // Start-up: from here on the frontend owns the display (terminal mode enters
-// the full screen; when the terminal cannot be set up, plain mode is used).
+// the full screen; when the terminal cannot be set up or is smaller than
+// 80x25, plain mode is used).
 void ConsoleTakeOver();
 // True between ConsoleTakeOver and ConsoleShutdown.
 bool ConsoleTakenOver();

@@ -46,7 +46,9 @@ void PrintLogLine(std::string_view line);
 void ConsoleTick();
 
 // The terminal frontend (ncursesw). All are no-ops while it is not active.
-bool TerminalStart();  // false when the terminal cannot be set up
+// False when the terminal cannot be set up, or is smaller than the 80x25
+// screen (a line on standard error then says so).
+bool TerminalStart();
 void TerminalStop();
 bool TerminalActive();
 void TerminalPresent(bool now);  // now: skip the frame-time throttle

@@ -34,7 +34,9 @@ constexpr char16_t kHighGlyphs[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8-FF
 };
 
-// ASCII look-alikes for the same two ranges.
+// ASCII look-alikes for the same two ranges. The progress bar's cells stay
+// apart: its done cells (DBh, a full block) show as '#', the cells still to
+// come (FEh, a small square) as '.'.
 constexpr std::string_view kLowAscii = " OOv***.#ooood**><|!PS-|^v><L-^v";
 constexpr std::string_view kHighAscii =
     "CueaaaaceeeiiiAA"   // 80-8F
@@ -44,7 +46,7 @@ constexpr std::string_view kHighAscii =
     "++++-++++++++=++"   // C0-CF
     "+++++++++++#####"   // D0-DF
     "aBGpSsutFTOd8fen"   // E0-EF
-    "=+><()/~o..vn2# ";  // F0-FF
+    "=+><()/~o..vn2. ";  // F0-FF
 
 static_assert(kLowAscii.size() == 32);
 static_assert(kHighAscii.size() == 128);

@@ -68,6 +68,16 @@ TEST(Cp437Test, AsciiLookAlikesForFramesAndBlocks) {
   }
 }
 
+// Without UTF-8 the progress bar still shows how far it has come: its done
+// cells (full blocks) and the cells still to come (small squares) differ.
+TEST(Cp437Test, ProgressBarCellsStayApartInAscii) {
+  const char done = Cp437Ascii(0xDB);
+  const char to_come = Cp437Ascii(0xFE);
+  EXPECT_EQ(done, '#');
+  EXPECT_EQ(to_come, '.');
+  EXPECT_NE(done, to_come);
+}
+
 TEST(Cp437Test, Utf8EncodingLengths) {
   struct Case {
     char32_t code_point;

@@ -6,16 +6,20 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/cp437.h"
+#include "console/terminal_look.h"
 #include "host/stop_signal.h"
 
 namespace {
@@ -33,8 +37,6 @@ constexpr int64_t kFrameTimeNs = 33'000'000;
 constexpr int64_t kKeyPollTimeNs = 10'000'000;
 constexpr int kEscDelayMs = 25;
 constexpr int kWaitSliceMs = 50;
-
-enum class ColourScheme { kNone, kEight, kSixteen };
 
 struct TerminalState {
   bool active = false;
@@ -62,56 +64,42 @@ void GiveBackTerminalNow() {
   }
 }
 
-// The PC colours 0-7 in curses numbering.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// The terminal colour numbers of terminal_look.h are curses' own.
+static_assert(kAnsiBlack == COLOR_BLACK && kAnsiRed == COLOR_RED && kAnsiGreen == COLOR_GREEN &&
+              kAnsiYellow == COLOR_YELLOW && kAnsiBlue == COLOR_BLUE &&
+              kAnsiMagenta == COLOR_MAGENTA && kAnsiCyan == COLOR_CYAN &&
+              kAnsiWhite == COLOR_WHITE);
 
+// Chooses the colour scheme and defines its pairs. Pair 0 is left as curses
+// has it: painted white on black (no use_default_colors), the grey on black
+// of the eight-colour scheme. With NO_COLOR colour is never started, so no
+// colour sequence reaches the terminal.
 void SetUpColours() {
   g_term.colours = ColourScheme::kNone;
+  if (NoColourWanted(std::getenv("NO_COLOR"))) return;
   if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        const short fore = static_cast<short>(kCursesColour[fg & 7] + ((fg & 8) ? 8 : 0));
-        init_pair(static_cast<short>(1 + bg * 16 + fg), fore, kCursesColour[bg]);
-      }
-    }
-    g_term.colours = ColourScheme::kSixteen;
-  } else if (COLOR_PAIRS >= 65) {
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 8; ++fg) {
-        init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColour[fg], kCursesColour[bg]);
-      }
-    }
-    g_term.colours = ColourScheme::kEight;
+  g_term.colours = ChooseColourScheme(COLORS, COLOR_PAIRS);
+  if (g_term.colours == ColourScheme::kNone) return;
+  for (int attribute = 0; attribute < 128; ++attribute) {
+    const CellLook look = LookOfAttribute(static_cast<uint8_t>(attribute), g_term.colours);
+    if (look.pair != 0) init_pair(look.pair, look.foreground, look.background);
   }
 }
 
-// The curses attributes and colour pair that show a PC attribute byte.
-void CellLook(uint8_t attribute, attr_t* attrs, short* pair) {
-  const int fg = attribute & 0x0F;
-  const int bg = (attribute >> 4) & 0x07;
-  *attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
-  *pair = 0;
-  switch (g_term.colours) {
-    case ColourScheme::kSixteen:
-      *pair = static_cast<short>(1 + bg * 16 + fg);
-      break;
-    case ColourScheme::kEight:
-      *pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-      if (fg & 8) *attrs |= A_BOLD;
-      break;
-    case ColourScheme::kNone:
-      if (fg & 8) *attrs |= A_BOLD;
-      if (bg != 0) *attrs |= A_REVERSE;
-      break;
-  }
+// The curses attributes and colour pair that show a cell.
+void CellLookOf(ScreenCell cell, attr_t* attrs, short* pair) {
+  const CellLook look = LookOfCell(cell, g_term.colours);
+  *attrs = A_NORMAL;
+  if (look.blink) *attrs |= A_BLINK;
+  if (look.bold) *attrs |= A_BOLD;
+  if (look.reverse) *attrs |= A_REVERSE;
+  *pair = look.pair;
 }
 
 void DrawCell(int row, int column, ScreenCell cell) {
   attr_t attrs = A_NORMAL;
   short pair = 0;
-  CellLook(cell.attribute, &attrs, &pair);
+  CellLookOf(cell, &attrs, &pair);
   if (g_term.utf8) {
     wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)), L'\0'};
     cchar_t shown;
@@ -142,6 +130,53 @@ void QueueKey(int ch) {
   if (key >= 0) Runtime().keys.push_back(key);
 }
 
+// A positive whole number from the environment variable `name`; 0 otherwise.
+int SizeFromEnvironment(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || text[0] == '\0') return 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value > 0 && value < 100000 ? static_cast<int>(value) : 0;
+}
+
+// The size curses will find for the terminal on `fd`, learnt without
+// starting curses (which would switch the screen): the window size the
+// terminal reports, overridden by LINES and COLUMNS as curses lets them.
+// False when the terminal reports none and no variable gives it.
+bool WindowSize(int fd, int* columns, int* rows) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0) {
+    *columns = size.ws_col;
+    *rows = size.ws_row;
+  } else {
+    *columns = *rows = 0;
+  }
+  if (const int from_env = SizeFromEnvironment("COLUMNS")) *columns = from_env;
+  if (const int from_env = SizeFromEnvironment("LINES")) *rows = from_env;
+  return *columns > 0 && *rows > 0;
+}
+
+// Gives the terminal back when curses is up and lets go of what
+// TerminalStart took: the curses screen, the terminal opened for keys, the
+// last stop action.
+void ReleaseTerminal() {
+  if (g_curses_up) {
+    g_curses_up = 0;
+    endwin();
+  }
+  if (g_term.screen != nullptr) delscreen(g_term.screen);
+  g_term.screen = nullptr;
+  if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
+  g_term.tty_in = nullptr;
+  SetLastStopAction(nullptr);
+}
+
+// Says on standard error that the terminal is too small for the screen.
+void NoteSmallTerminal(int columns, int rows) {
+  std::fprintf(stderr, "%s\n", SmallTerminalNote(columns, rows).c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 bool TerminalActive() {
@@ -153,6 +188,16 @@ bool TerminalStart() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   g_term.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+
+  // A terminal too small for the 80x25 screen would show part of it, the
+  // abort hint cut off: the run gets the plain log instead. The size is
+  // checked again once curses is up, for a terminal that reported none.
+  int columns = 0;
+  int rows = 0;
+  if (WindowSize(STDOUT_FILENO, &columns, &rows) && !TerminalShowsScreen(columns, rows)) {
+    NoteSmallTerminal(columns, rows);
+    return false;
+  }
 
   FILE* in = stdin;
   if (!isatty(STDIN_FILENO)) {
@@ -166,13 +211,18 @@ bool TerminalStart() {
   SetLastStopAction(GiveBackTerminalNow);
   g_term.screen = newterm(nullptr, stdout, in);
   if (g_term.screen == nullptr) {
-    SetLastStopAction(nullptr);
-    if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
-    g_term.tty_in = nullptr;
+    ReleaseTerminal();
     return false;
   }
   set_term(g_term.screen);
   g_curses_up = 1;
+  if (!TerminalShowsScreen(COLS, LINES)) {
+    columns = COLS;
+    rows = LINES;
+    ReleaseTerminal();
+    NoteSmallTerminal(columns, rows);
+    return false;
+  }
   cbreak();
   noecho();
   keypad(stdscr, TRUE);
@@ -190,13 +240,7 @@ bool TerminalStart() {
 void TerminalStop() {
   if (!g_term.active) return;
   g_term.active = false;
-  g_curses_up = 0;
-  endwin();
-  delscreen(g_term.screen);
-  g_term.screen = nullptr;
-  if (g_term.tty_in != nullptr) std::fclose(g_term.tty_in);
-  g_term.tty_in = nullptr;
-  SetLastStopAction(nullptr);
+  ReleaseTerminal();
 }
 
 void TerminalPresent(bool now) {
