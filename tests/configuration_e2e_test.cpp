@@ -21,6 +21,9 @@ TEST(ConfigurationEndToEnd, UnknownKeywordShowsTheKeywordBlock) {
   ProcessResult r = RunProcess({QuiboBinary(), dir + "/Q.CFG"});
   EXPECT_EQ(r.exit_code, 99);
   EXPECT_NE(r.output.find("\nInvalid config keyword: PCB, c:\\pcb\\pcboard.dat\n"
+                          "(line 2 of " +
+                          dir +
+                          "/Q.CFG)\n"
                           "\n"
                           "Each Config line must start with one of these Keywords: \n"
                           "PCB, CALLERLOG, BLT, DLFILE, CONFS, BAKS, PIPE\n"

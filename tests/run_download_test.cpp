@@ -335,9 +335,7 @@ TEST_F(DownloadRunTest, RunsEndWithTheirExitCodesAndMessages) {
        }},
       {"unknown keyword",
        [](const TestBoard& b, const ModelBoard&) { SetConfigLine(b, "BOGUS", "BOGUS value"); }, 99,
-       [&](const ModelBoard&) {
-         return "Invalid config keyword: BOGUS value\n\nEach Config line must start";
-       }},
+       [&](const ModelBoard&) { return "Invalid config keyword: BOGUS value\n(line "; }},
       {"conference past the conference file's end",
        [](const TestBoard& b, const ModelBoard&) { SetConfigLine(b, "CONFS", "CONFS 0 7"); }, 92,
        [&](const ModelBoard& m) { return m.conference_base + ".@@@"; }},

@@ -31,9 +31,10 @@ void ShowFilesFound() {
   ClearToEndOfLine();
 }
 
-[[noreturn]] void RejectKeyword(const std::string& keyword, const std::string& value) {
+[[noreturn]] void RejectKeyword(const std::string& keyword, const std::string& value, int number) {
   ConsoleWrite("\a");
   ConsoleError("Invalid config keyword: " + keyword + " " + value);
+  ConsoleError("(line " + std::to_string(number) + " of " + RunConfig.ConfigPath + ")");
   ConsoleError("");
   ConsoleError("Each Config line must start with one of these Keywords: ");
   ConsoleError("PCB, CALLERLOG, BLT, DLFILE, CONFS, BAKS, PIPE");
@@ -42,6 +43,17 @@ void ShowFilesFound() {
   ConsoleError("Please correct, and run again.");
   RestoreCursor();
   EndRun(kExitBadKeyword);
+}
+
+constexpr std::string_view kKeywords[] = {
+    "DLFILE",     "CONFS", "PCB", "CALLERLOG",    "MAINBOARD",   "DISKFILEDATE", "OUTFILE",
+    "USERSTRING", "PIPE",  "BLT", "MIN_DOWNLOAD", "MIN_DLCOUNT", "BAKS"};
+
+bool KnownKeyword(const std::string& keyword) {
+  for (const std::string_view known : kKeywords) {
+    if (keyword == known) return true;
+  }
+  return false;
 }
 
 // Stores one keyword's value; false when the keyword is unknown.
@@ -79,23 +91,39 @@ bool StoreKeyword(const std::string& keyword, const std::string& value) {
   return true;
 }
 
-// Handles one line of the file (of any length).
-void HandleLine(std::string line) {
+// Blanks and tabs off both ends.
+void TrimBlanksAndTabs(std::string* text) {
+  const size_t first = text->find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    text->clear();
+    return;
+  }
+  *text = text->substr(first, text->find_last_not_of(" \t") - first + 1);
+}
+
+// One line of the file (of any length) as its keyword (upper-cased, "" for
+// none) and value: ";" starts a comment anywhere, "#" at the start of a line;
+// a blank or a tab ends the keyword.
+struct ConfigLine {
+  std::string keyword;
+  std::string value;
+  int number = 0;
+};
+ConfigLine SplitLine(std::string line, int number) {
+  ConfigLine split;
+  split.number = number;
   const size_t comment = line.find(';');
   if (comment != std::string::npos) line.erase(comment);
-  TrimBlanks(line);
-  std::string keyword = line;
-  std::string value;
-  const size_t blank = line.find(' ');
+  TrimBlanksAndTabs(&line);
+  if (!line.empty() && line[0] == '#') return split;
+  const size_t blank = line.find_first_of(" \t");
+  split.keyword = line.substr(0, blank);
   if (blank != std::string::npos) {
-    keyword = line.substr(0, blank);
-    value = line.substr(blank + 1);
-    TrimBlanks(keyword);
-    TrimBlanks(value);
+    split.value = line.substr(blank + 1);
+    TrimBlanksAndTabs(&split.value);
   }
-  UpperCase(keyword);
-  if (keyword.empty()) return;
-  if (!StoreKeyword(keyword, value)) RejectKeyword(keyword, value);
+  UpperCase(split.keyword);
+  return split;
 }
 
 }  // namespace
@@ -200,11 +228,21 @@ void ReadConfiguration() {
   std::string config_file;
   if (HostEnterFolderOf(path, &config_file) == kDosOk) RunConfig.ConfigFile = config_file;
   std::string line;
-  while (!TextEof(&file)) {
+  std::vector<ConfigLine> lines;
+  for (int number = 1; !TextEof(&file); ++number) {
     // A false answer means the data ended (say, a lone CR before a Ctrl-Z).
     if (!ReadLineWhole(&file, &line)) break;
-    HandleLine(line);
+    ConfigLine split = SplitLine(line, number);
+    if (!split.keyword.empty()) lines.push_back(std::move(split));
   }
   TextClose(&file);
   TextResult(&file);
+  // Every keyword is checked before any folder is scanned: a typo on the
+  // last line costs no scan of thousands of files.
+  for (const ConfigLine& config_line : lines) {
+    if (!KnownKeyword(config_line.keyword)) {
+      RejectKeyword(config_line.keyword, config_line.value, config_line.number);
+    }
+  }
+  for (const ConfigLine& config_line : lines) StoreKeyword(config_line.keyword, config_line.value);
 }

@@ -4,6 +4,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "base/text.h"
 #include "console/console.h"
 #include "counting/disk_files.h"
@@ -147,12 +149,20 @@ TEST_F(ConfigurationTest, LongDownloadFolderIsScannedAndCutOnTheScreenOnly) {
   }
 }
 
-TEST_F(ConfigurationTest, TabIsNotASeparatorAndSemicolonEndsTheValue) {
-  // Only the blank separates; a tab stays part of the keyword, so the
-  // line would be invalid: here it sits inside the value instead.
-  ReadText("USERSTRING a\tb ; c\nPCB   C:\\PCB\\PCBOARD.DAT   ;comment\n");
+// A tab separates keyword and value as a blank does (a tab inside the value
+// stays); ";" starts a comment anywhere, "#" at the start of a line.
+TEST_F(ConfigurationTest, TabsSeparateAndCommentsStartWithSemicolonOrHash) {
+  ReadText(
+      "# a comment line\n"
+      "   # an indented one\n"
+      "USERSTRING a\tb ; c\n"
+      "PCB\tC:\\PCB\\PCBOARD.DAT \t;comment\n"
+      "OUTFILE \t\tQUIBO#1.DB\t\n"
+      "\tBAKS\tyes\n");
   EXPECT_EQ(RunConfig.UserString, "a\tb");
   EXPECT_EQ(RunConfig.BbsConfigPath, "C:\\PCB\\PCBOARD.DAT");
+  EXPECT_EQ(RunConfig.OutFile, "QUIBO#1.DB");  // "#" inside a value is the value's
+  EXPECT_EQ(RunConfig.Backups, "YES");
 }
 
 TEST_F(ConfigurationTest, CtrlZEndsALineOrTheFile) {
@@ -239,12 +249,18 @@ TEST_F(ConfigurationTest, DownloadFoldersNewestFolderWins) {
   EXPECT_EQ(CellAt(1, 3).attribute, 0x0A);
 }
 
-TEST_F(ConfigurationTest, UnknownKeywordStopsWith99AfterEarlierLinesTookEffect) {
-  WriteFile("BAD.CFG", "OUTFILE x\nPCB, c:\\pcb\\pcboard.dat\n");
+// Every keyword is checked before any line takes effect: a typo on the last
+// line stops the run before any download folder is scanned.
+TEST_F(ConfigurationTest, UnknownKeywordStopsWith99BeforeAnyLineTakesEffect) {
+  std::filesystem::create_directory(Path("FILES"));
+  WriteFile("FILES/A.ZIP", "a");
+  WriteFile("BAD.CFG", "OUTFILE x\nDLFILE " + Path("FILES") + "\n\nPCB, c:\\pcb\\pcboard.dat\n");
   RunConfig.ConfigPath = Path("BAD.CFG");
   EXPECT_EQ(CatchRunEnd(ReadConfiguration), 99);
-  EXPECT_EQ(RunConfig.OutFile, "x");  // the line before the bad one was taken
+  EXPECT_EQ(RunConfig.OutFile, "");
+  EXPECT_EQ(DiskFileList.entries.size(), 0u);
   EXPECT_TRUE(LogMentions("Invalid config keyword: PCB,")) << LogText();
+  EXPECT_TRUE(LogMentions("(line 4 of " + Path("BAD.CFG") + ")")) << LogText();
   EXPECT_TRUE(LogMentions("Program Ended abnormally... Error code 99 returned.")) << LogText();
 }
 
