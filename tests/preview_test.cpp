@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "board_fixture.h"
@@ -191,6 +190,19 @@ testing::AssertionResult ApplyDiff(const std::vector<std::string>& diff,
   }
   while (at < old_lines.size()) result->push_back(old_lines[at++]);
   return testing::AssertionSuccess();
+}
+
+// `line` without its "@X" colour codes (two hex digits each).
+std::string WithoutColourCodes(std::string line) {
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (size_t at = line.find("@X"); at != std::string::npos; at = line.find("@X", at)) {
+    if (at + 3 < line.size() && hex(line[at + 2]) && hex(line[at + 3])) {
+      line.erase(at, 4);
+    } else {
+      at += 2;
+    }
+  }
+  return line;
 }
 
 // A real run's plain log as a preview of the same run words it: its first
@@ -379,8 +391,7 @@ class PreviewTest : public testing::Test {
       // colour codes.
       std::vector<std::string> want = ShownLines(ReadFileBytes(blt_path));
       std::vector<std::string> got = *bulletin;
-      const std::regex colour_code("@X[0-9A-F]{2}");
-      for (std::string& line : want) line = MaskTimes(std::regex_replace(line, colour_code, ""));
+      for (std::string& line : want) line = MaskTimes(WithoutColourCodes(line));
       for (std::string& line : got) line = MaskTimes(line);
       if (real.SameDay() && preview.SameDay()) {
         EXPECT_EQ(got, want);

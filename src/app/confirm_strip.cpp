@@ -53,8 +53,8 @@ void ConfirmStrip() {
 
   WriteAt(5, 5, kWarning, 14, 0);
   WriteAt(5, 6, kPrompt, 15, 0);
-  ConsoleLog(kWarning);
-  ConsoleLog(kPrompt);
+  ConsoleLogKept(kWarning);  // a question is printed even in a quiet log
+  ConsoleLogKept(kPrompt);
   ConsolePresent();
 
   StripAnswer answer = StripAnswer::kQuit;
