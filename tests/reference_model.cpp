@@ -209,17 +209,17 @@ bool ReadConfig(const std::string& host_path, ModelConfig* config, std::string* 
     } else if (keyword == "OUTFILE") {
       config->outfile = value;
     } else if (keyword == "USERSTRING") {
-      config->user_string = Cut(value, 100);
+      config->user_string = Trim(Cut(value, 100));
     } else if (keyword == "PIPE") {
       config->pipe = DigitsShort(value);
     } else if (keyword == "BLT") {
       config->blt = AsciiUpper(value);
     } else if (keyword == "MIN_DOWNLOAD") {
-      config->min_download = Cut(value, 2);
+      config->min_download = Trim(Cut(value, 2));
     } else if (keyword == "MIN_DLCOUNT") {
       config->min_dlcount = DigitsShort(value);
     } else if (keyword == "BAKS") {
-      config->baks = Cut(AsciiUpper(value), 3);
+      config->baks = Trim(Cut(AsciiUpper(value), 3));
     } else {
       *error = "unknown keyword " + keyword;
       return false;

@@ -74,17 +74,21 @@ bool StoreKeyword(const std::string& keyword, const std::string& value) {
   } else if (keyword == "OUTFILE") {
     c.OutFile = value;
   } else if (keyword == "USERSTRING") {
+    // A value cut at a blank keeps no blank at its end.
     c.UserString = Cut(value, 100);
+    TrimTrailingBlanks(c.UserString);
   } else if (keyword == "PIPE") {
     c.PipeColumn = DigitsValueShort(value);
   } else if (keyword == "BLT") {
     c.BulletinPath = FoldedCopy(value);
   } else if (keyword == "MIN_DOWNLOAD") {
     c.MinDownload = Cut(value, 2);
+    TrimTrailingBlanks(c.MinDownload);
   } else if (keyword == "MIN_DLCOUNT") {
     c.MinDlCount = DigitsValueShort(value);
   } else if (keyword == "BAKS") {
     c.Backups = Cut(UpperCaseCopy(value), 3);
+    TrimTrailingBlanks(c.Backups);
   } else {
     return false;
   }

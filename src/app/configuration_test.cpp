@@ -97,6 +97,13 @@ TEST_F(ConfigurationTest, ValueCutsAndRepeats) {
   // Values that are not paths keep their widths.
   EXPECT_EQ(RunConfig.UserString, std::string(100, 'u'));
   EXPECT_EQ(RunConfig.MinDownload, "12");
+
+  // A value cut at a blank keeps no blank at its end.
+  ReadText("MIN_DOWNLOAD 3\r a record\nBAKS NO x\nUSERSTRING " + std::string(99, 'u') +
+           " and more\n");
+  EXPECT_EQ(RunConfig.MinDownload, "3");
+  EXPECT_EQ(RunConfig.Backups, "NO");
+  EXPECT_EQ(RunConfig.UserString, std::string(99, 'u'));
 }
 
 // Paths of any length: every path value is taken whole from a line of any
