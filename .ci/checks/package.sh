@@ -64,7 +64,7 @@ trap cleanup EXIT
 out=$(cd / && quibo --version)
 echo "quibo --version: $out"
 case "$out" in
-  *"Ver $version"*) ;;
+  "quibo $version") ;;
   *) fail "quibo --version does not show version $version" ;;
 esac
 quibo --help | grep -q 'man quibo' || fail "quibo --help does not point to man quibo"
