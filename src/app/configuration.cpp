@@ -39,15 +39,64 @@ void ShowFilesFound() {
   ConsoleError("Each Config line must start with one of these Keywords: ");
   ConsoleError("PCB, CALLERLOG, BLT, DLFILE, CONFS, BAKS, PIPE");
   ConsoleError("MAINBOARD, OUTFILE, USERSTRING");
-  ConsoleError("DISKFILEDATE, MIN_DLCOUNT, MIN_DOWNLOAD.");
+  ConsoleError("DISKFILEDATE, MIN_DLCOUNT, MIN_DOWNLOAD,");
+  ConsoleError("RECENT_DAYS, RECENT_TOP, RECENT_BLT, HTML.");
+  ConsoleError("Please correct, and run again.");
+  RestoreCursor();
+  EndRun(kExitBadKeyword);
+}
+
+// The value of a whole-number keyword: digits only, at most `max`; false
+// for anything else (a sign, a blank inside, a letter, an empty value).
+bool ReadWholeNumber(const std::string& value, int max, int* number) {
+  if (value.empty() || value.size() > 9) return false;
+  int n = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n > max) return false;
+  *number = n;
+  return true;
+}
+
+constexpr int kMaxRecentDays = 3650;
+constexpr int kMaxRecentTop = 100000;
+
+// What is wrong with a keyword's value, or "" when it may be stored. Only the
+// keywords of the recent lists and the web page check theirs; the older ones
+// take any value as they always have.
+std::string ValueProblem(const std::string& keyword, const std::string& value) {
+  int number = 0;
+  if (keyword == "RECENT_DAYS" &&
+      !(ReadWholeNumber(value, kMaxRecentDays, &number) && number >= 1)) {
+    return "RECENT_DAYS takes a whole number of days from 1 to 3650.";
+  }
+  if (keyword == "RECENT_TOP" && !(ReadWholeNumber(value, kMaxRecentTop, &number) && number >= 1)) {
+    return "RECENT_TOP takes a whole number of files from 1 to 100000.";
+  }
+  if ((keyword == "RECENT_BLT" || keyword == "HTML") && value.empty()) {
+    return keyword + " takes the path of the file to write.";
+  }
+  return "";
+}
+
+[[noreturn]] void RejectValue(const std::string& keyword, const std::string& value, int number,
+                              const std::string& problem) {
+  ConsoleWrite("\a");
+  ConsoleError("Invalid config value: " + keyword + " " + value);
+  ConsoleError("(line " + std::to_string(number) + " of " + RunConfig.ConfigPath + ")");
+  ConsoleError("");
+  ConsoleError(problem);
   ConsoleError("Please correct, and run again.");
   RestoreCursor();
   EndRun(kExitBadKeyword);
 }
 
 constexpr std::string_view kKeywords[] = {
-    "DLFILE",     "CONFS", "PCB", "CALLERLOG",    "MAINBOARD",   "DISKFILEDATE", "OUTFILE",
-    "USERSTRING", "PIPE",  "BLT", "MIN_DOWNLOAD", "MIN_DLCOUNT", "BAKS"};
+    "DLFILE",  "CONFS",       "PCB",        "CALLERLOG",  "MAINBOARD",    "DISKFILEDATE",
+    "OUTFILE", "USERSTRING",  "PIPE",       "BLT",        "MIN_DOWNLOAD", "MIN_DLCOUNT",
+    "BAKS",    "RECENT_DAYS", "RECENT_TOP", "RECENT_BLT", "HTML"};
 
 bool KnownKeyword(const std::string& keyword) {
   for (const std::string_view known : kKeywords) {
@@ -86,6 +135,14 @@ bool StoreKeyword(const std::string& keyword, const std::string& value) {
     TrimTrailingBlanks(c.MinDownload);
   } else if (keyword == "MIN_DLCOUNT") {
     c.MinDlCount = DigitsValueShort(value);
+  } else if (keyword == "RECENT_DAYS") {
+    ReadWholeNumber(value, kMaxRecentDays, &c.RecentDays);
+  } else if (keyword == "RECENT_TOP") {
+    ReadWholeNumber(value, kMaxRecentTop, &c.RecentTop);
+  } else if (keyword == "RECENT_BLT") {
+    c.RecentBulletinPath = value;
+  } else if (keyword == "HTML") {
+    c.HtmlPath = value;
   } else if (keyword == "BAKS") {
     c.Backups = Cut(UpperCaseCopy(value), 3);
     TrimTrailingBlanks(c.Backups);
@@ -128,6 +185,16 @@ ConfigLine SplitLine(std::string line, int number) {
   }
   UpperCase(split.keyword);
   return split;
+}
+
+// A window or a length with no file to show it in costs the count and gives
+// nothing: said in the log, where the sysop looks after changing the file.
+void NoteUnusedRecentKeywords() {
+  const RunConfiguration& c = RunConfig;
+  if (!c.RecentBulletinPath.empty() || !c.HtmlPath.empty()) return;
+  if (c.RecentDays != 0) {
+    ConsoleLog("RECENT_DAYS is set, but neither RECENT_BLT nor HTML names a file to write");
+  }
 }
 
 }  // namespace
@@ -247,6 +314,11 @@ void ReadConfiguration() {
     if (!KnownKeyword(config_line.keyword)) {
       RejectKeyword(config_line.keyword, config_line.value, config_line.number);
     }
+    const std::string problem = ValueProblem(config_line.keyword, config_line.value);
+    if (!problem.empty()) {
+      RejectValue(config_line.keyword, config_line.value, config_line.number, problem);
+    }
   }
   for (const ConfigLine& config_line : lines) StoreKeyword(config_line.keyword, config_line.value);
+  NoteUnusedRecentKeywords();
 }

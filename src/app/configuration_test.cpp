@@ -294,3 +294,45 @@ TEST_F(ConfigurationTest, ConfigurationFileOfALongNameIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigurationTest, RecentKeywordsAndTheirDefaults) {
+  ReadText("OUTFILE x\r\nBLT hot\r\n");
+  EXPECT_EQ(RunConfig.RecentDays, 0);
+  EXPECT_EQ(RunConfig.RecentTop, 20);
+  EXPECT_EQ(RecentWindowDays(), 0);  // nothing to show a window in: none is counted
+
+  ReadText("RECENT_DAYS\t3650 ; ten years\r\nRECENT_TOP 1\r\n");
+  EXPECT_EQ(RunConfig.RecentDays, 3650);
+  EXPECT_EQ(RunConfig.RecentTop, 1);
+  EXPECT_EQ(RecentWindowDays(), 0);
+  EXPECT_TRUE(
+      LogMentions("RECENT_DAYS is set, but neither RECENT_BLT nor HTML names a file to write"))
+      << LogText();
+
+  ResetRunState();
+  RunConfig.ConfigPath = Path("QUIBO.CFG");
+  ReadText("RECENT_BLT c:\\pcb\\gen\\Recent\r\nHTML /var/www/board/index.html\r\n");
+  EXPECT_EQ(RunConfig.RecentBulletinPath, "c:\\pcb\\gen\\Recent");  // kept as written
+  EXPECT_EQ(RunConfig.HtmlPath, "/var/www/board/index.html");
+  EXPECT_EQ(RecentWindowDays(), 30);
+  ReadText("HTML page.html\r\nRECENT_DAYS 7\r\n");
+  EXPECT_EQ(RecentWindowDays(), 7);
+}
+
+// A bad value stops the run before any line takes effect, as a bad keyword does.
+TEST_F(ConfigurationTest, BadRecentValueStopsWith99BeforeAnyLineTakesEffect) {
+  std::filesystem::create_directory(Path("FILES"));
+  WriteFile("FILES/A.ZIP", "a");
+  WriteFile("BAD.CFG", "OUTFILE x\nDLFILE " + Path("FILES") + "\nRECENT_TOP 5\nRECENT_DAYS 07x\n");
+  RunConfig.ConfigPath = Path("BAD.CFG");
+  EXPECT_EQ(CatchRunEnd(ReadConfiguration), 99);
+  EXPECT_EQ(RunConfig.OutFile, "");
+  EXPECT_EQ(RunConfig.RecentTop, 20);
+  EXPECT_EQ(DiskFileList.entries.size(), 0u);
+  EXPECT_TRUE(LogMentions("Invalid config value: RECENT_DAYS 07x")) << LogText();
+  EXPECT_TRUE(LogMentions("(line 4 of " + Path("BAD.CFG") + ")")) << LogText();
+}
+
+}  // namespace

@@ -25,6 +25,10 @@ std::vector<NamedFile> Outputs() {
   std::vector<NamedFile> outputs;
   if (!RunConfig.OutFile.empty()) outputs.push_back({"OUTFILE", RunConfig.OutFile});
   if (!RunConfig.BulletinPath.empty()) outputs.push_back({"BLT", RunConfig.BulletinPath});
+  if (!RunConfig.RecentBulletinPath.empty()) {
+    outputs.push_back({"RECENT_BLT", RunConfig.RecentBulletinPath});
+  }
+  if (!RunConfig.HtmlPath.empty()) outputs.push_back({"HTML", RunConfig.HtmlPath});
   return outputs;
 }
 
@@ -56,8 +60,12 @@ void RefuseOutputClashes() {
   };
   if (RunConfig.CallerLog) inputs.push_back({"the caller log", RunConfig.CallerLogPath});
   const std::vector<NamedFile> outputs = Outputs();
-  if (outputs.size() == 2 && HostSameFile(outputs[0].name, outputs[1].name)) {
-    StopOnClash(outputs[1], outputs[0]);
+  for (size_t later = 1; later < outputs.size(); ++later) {
+    for (size_t earlier = 0; earlier < later; ++earlier) {
+      if (HostSameFile(outputs[earlier].name, outputs[later].name)) {
+        StopOnClash(outputs[later], outputs[earlier]);
+      }
+    }
   }
   RefuseAgainst(inputs);
 }

@@ -157,20 +157,32 @@ std::vector<DownloadRecord> RecordsOf(std::string_view bytes) {
   return records;
 }
 
-void PrintBulletin(FILE* out, const ChangeMap& changes) {
-  const std::string path = DiskPath(RunConfig.BulletinPath);
+// The bulletin of `name` (BLT or RECENT_BLT) as the run would write it.
+void PrintBulletin(FILE* out, const ChangeMap& changes, const std::string& title,
+                   const std::string& name) {
+  const std::string path = DiskPath(name);
   const PreviewChange* change = path.empty() ? nullptr : ChangeOf(changes, path);
-  if (NotWritten(out, "BULLETIN", path, change)) return;
+  if (NotWritten(out, title, path, change)) return;
   std::string text;
   PreviewContentsAfter(path, &text);
   const std::vector<std::string_view> lines = SplitTextLines(text);
-  Heading(out, "BULLETIN " + path + ": " + Plural(lines.size(), "line", "lines"));
+  Heading(out, title + " " + path + ": " + Plural(lines.size(), "line", "lines"));
   const bool colours = isatty(fileno(out)) != 0;
   for (std::string_view line : lines) {
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     PutText(out, BulletinLineAsSeen(line, colours));
   }
+}
+
+// The web page is not shown (a browser is the place for it): its size only.
+void PrintWebPage(FILE* out, const ChangeMap& changes) {
+  const std::string path = DiskPath(RunConfig.HtmlPath);
+  const PreviewChange* change = ChangeOf(changes, path);
+  if (NotWritten(out, "WEB PAGE", path, change)) return;
+  std::string text;
+  PreviewContentsAfter(path, &text);
+  Heading(out, "WEB PAGE " + path + ": " + Plural(text.size(), "byte", "bytes"));
 }
 
 void PrintDatabase(FILE* out, const ChangeMap& changes) {
@@ -233,7 +245,13 @@ void PrintPreviewReport(FILE* out, int code) {
   Heading(out, "QUIBO PREVIEW: nothing was written, exit code " + std::to_string(code));
   PrintFiles(out, list);
   PrintDirFiles(out, changes);
-  PrintBulletin(out, changes);
+  PrintBulletin(out, changes, "BULLETIN", RunConfig.BulletinPath);
+  // The sections of the newer outputs appear only when the configuration
+  // names them.
+  if (!RunConfig.RecentBulletinPath.empty()) {
+    PrintBulletin(out, changes, "RECENT BULLETIN", RunConfig.RecentBulletinPath);
+  }
+  if (!RunConfig.HtmlPath.empty()) PrintWebPage(out, changes);
   PrintDatabase(out, changes);
   PrintSharpDrops(out, changes);
   PrintCallerLog(out, changes);

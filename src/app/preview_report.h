@@ -17,6 +17,10 @@
 //                                          a caller sees it: its @X colour codes
 //                                          as terminal colours on a terminal,
 //                                          left out elsewhere
+//   ==== RECENT BULLETIN <path>: N lines ====  the same for RECENT_BLT (only
+//                                          when the configuration names it)
+//   ==== WEB PAGE <path>: N bytes ====     the page HTML would write (only when
+//                                          named), its size
 //   ==== DATABASE <path>: N records ====   the records it would write, a table
 //   ==== SHARP DROPS: N counts ====        the records whose count would fall
 //                                          below half of what the database

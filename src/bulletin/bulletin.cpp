@@ -1,5 +1,7 @@
 #include "bulletin/bulletin.h"
 
+#include <functional>
+
 #include "base/numbers.h"
 #include "base/text.h"
 #include "bbs/caller_log.h"
@@ -54,11 +56,11 @@ void DiscardBulletinWork(int /*code*/) {
   g_work_name.clear();
 }
 
-// Writes the whole bulletin into `work_name`, a new file whose identity goes
-// to *id, leaving it closed; answers the number of cells listed. Returns only
-// when every byte reached the disk; otherwise the program stops (and its end
-// deletes the work file).
-int WriteBulletinFile(const std::string& work_name, HostFileId* id) {
+// Writes the whole file into `work_name`, a new file whose identity goes to
+// *id, leaving it closed. Returns only when every byte reached the disk;
+// otherwise the program stops (and its end deletes the work file).
+void WriteWorkFile(const std::string& work_name, HostFileId* id,
+                   const std::function<void(TextFileRecord*)>& write) {
   TextFileRecord file;
   AssignShared(&file, work_name);
   TextRewriteWork(&file);
@@ -67,13 +69,7 @@ int WriteBulletinFile(const std::string& work_name, HostFileId* id) {
   g_work_name = work_name;
   RegisterEndStep(EndStepKind::kDiscardWork, DiscardBulletinWork);
 
-  for (const std::string& line : BulletinHeaderLines()) TextWriteLine(&file, line);
-  int cell_number = 1;
-  WriteBulletinCells(&file, CountStoreInNameOrder(), DigitsValueShort(RunConfig.MinDownload),
-                     &cell_number);
-  TextWriteLine(&file);
-  TextWriteLine(&file);
-  TextWriteLine(&file, BulletinClosingLine(RunConfig.OmitCredit));
+  write(&file);
 
   const int sync_error = TextSync(&file);
   TextClose(&file);
@@ -84,7 +80,6 @@ int WriteBulletinFile(const std::string& work_name, HostFileId* id) {
                                    : result,
                  work_name);
   }
-  return cell_number - 1;
 }
 
 }  // namespace
@@ -142,19 +137,34 @@ void WriteBulletinCells(TextFileRecord* file, const std::vector<const CountNode*
   }
 }
 
+void WriteThroughWorkFile(const std::string& path,
+                          const std::function<void(TextFileRecord*)>& write) {
+  const std::string work_name = path + ".$$$";
+  // A replaced file keeps the old one's owner; a new one gets its folder's,
+  // so that a bulletin first written by root stays the board's.
+  const bool is_new = !DosFileExists(path);
+  HostFileId work_id;
+  WriteWorkFile(work_name, &work_id, write);
+  if (is_new) HostTakeFolderOwner(work_name);
+  const int error = HostReplaceWork(work_name, path, work_id);
+  if (error != 0) RunTimeError(error, path);
+  g_work_name.clear();
+}
+
 void WriteHotFilesBulletin() {
   if (!RunConfig.BulletinPath.empty()) {
     const std::string& path = RunConfig.BulletinPath;
-    const std::string work_name = path + ".$$$";
-    // A replaced bulletin keeps the old one's owner; a new one gets its
-    // folder's, so that a bulletin first written by root stays the board's.
-    const bool is_new = !DosFileExists(path);
-    HostFileId work_id;
-    const int listed = WriteBulletinFile(work_name, &work_id);
-    if (is_new) HostTakeFolderOwner(work_name);
-    const int error = HostReplaceWork(work_name, path, work_id);
-    if (error != 0) RunTimeError(error, path);
-    g_work_name.clear();
+    int listed = 0;
+    WriteThroughWorkFile(path, [&listed](TextFileRecord* file) {
+      for (const std::string& line : BulletinHeaderLines()) TextWriteLine(file, line);
+      int cell_number = 1;
+      WriteBulletinCells(file, CountStoreInNameOrder(), DigitsValueShort(RunConfig.MinDownload),
+                         &cell_number);
+      TextWriteLine(file);
+      TextWriteLine(file);
+      TextWriteLine(file, BulletinClosingLine(RunConfig.OmitCredit));
+      listed = cell_number - 1;
+    });
     ConsoleLog(PreviewWording("Bulletin written: ", "Bulletin would be written: ") + path + ", " +
                std::to_string(listed) + " files listed");
   }

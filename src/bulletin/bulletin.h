@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,14 @@ std::string BulletinClosingLine(bool omit_credit);
 // Shows the progress line on the screen for every cell.
 void WriteBulletinCells(TextFileRecord* file, const std::vector<const CountNode*>& nodes,
                         int16_t threshold, int* cell_number);
+
+// Writes the file `path` anew: `write` fills a work file beside it (its name
+// + ".$$$"), which then takes the old file's place (keeping its permissions;
+// a new file gets its folder's owner). A work file that cannot be created, or
+// contents that cannot be written completely, stop the program with a
+// run-time error naming the file and leave the old file as it was.
+void WriteThroughWorkFile(const std::string& path,
+                          const std::function<void(TextFileRecord*)>& write);
 
 // With BLT set, writes the bulletin from the count store and puts it in place
 // of the old one (keeping the old file's permissions); then, with CALLERLOG,

@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "console/console.h"
+#include "counting/date_compare.h"
 #include "counting/disk_files.h"
 #include "host/memory.h"
 #include "run/end_run.h"
@@ -39,7 +40,7 @@ struct NameEntry {
   // kCounted: the node's position in `nodes`; kNotOnDisk: the generation of
   // the download folder list the answer was given for.
   uint32_t index;
-  uint32_t unused2 = 0;
+  uint32_t recent;  // downloads within the recent window, at most 65535
 };
 static_assert(sizeof(NameEntry) == 48);
 constexpr uint8_t kCounted = 1;
@@ -71,6 +72,49 @@ struct CountStoreState {
   bool handler_installed = false;
 };
 CountStoreState store;
+
+constexpr int kMonthsShown = 24;
+
+// The recent window of the run, and the month totals counted beside it.
+struct RecentWindowState {
+  bool on = false;
+  int first_day = 0;    // YYYYMMDD, the window's first day
+  int last_day = 0;     // YYYYMMDD, today
+  int first_month = 0;  // year * 12 + month - 1 of the oldest month shown
+  uint64_t months[kMonthsShown] = {};
+  // Log lines come in date order: most lines have the date of the line
+  // before, so the last date text read and its day are kept.
+  char cached_text[10] = {};
+  size_t cached_length = SIZE_MAX;  // SIZE_MAX: nothing cached
+  int cached_day = 0;               // 0: the text is not a date
+};
+RecentWindowState recent;
+
+// The day of a log line's date text (its first 10 characters), 0 when it
+// cannot be read.
+int DayOfDateText(std::string_view date) {
+  date = date.substr(0, sizeof recent.cached_text);
+  if (date.size() == recent.cached_length &&
+      (date.empty() || std::memcmp(date.data(), recent.cached_text, date.size()) == 0)) {
+    return recent.cached_day;
+  }
+  int day = 0;
+  if (!ReadLogDate(date, &day)) day = 0;
+  if (!date.empty()) std::memcpy(recent.cached_text, date.data(), date.size());
+  recent.cached_length = date.size();
+  recent.cached_day = day;
+  return day;
+}
+
+// Adds one counted download dated `date` to the window of `entry` and to its
+// month.
+void TallyRecent(NameEntry* entry, std::string_view date) {
+  const int day = DayOfDateText(date);
+  if (day == 0 || day > recent.last_day) return;
+  const int month = (day / 10000) * 12 + (day / 100) % 100 - 1;
+  if (month >= recent.first_month) ++recent.months[month - recent.first_month];
+  if (day >= recent.first_day && entry->recent < 65535) ++entry->recent;
+}
 
 bool EntryHolds(const NameEntry& entry, std::string_view name) {
   // An empty name may have no data at all: nothing to compare.
@@ -117,6 +161,7 @@ void SyncNode(size_t node_index) {
   node.LastDate.assign(entry.date, entry.date_length);
   node.LastTime.assign(entry.time, entry.time_length);
   node.Count = entry.count;
+  node.RecentCount = entry.recent;
 }
 
 void SyncNodes() {
@@ -172,6 +217,7 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     if (count > 0) {
       entry->count = static_cast<uint16_t>(std::min<int64_t>(65535, int64_t{entry->count} + count));
       ++RunTally.DownloadsCounted;
+      if (recent.on) TallyRecent(entry, date);
     }
     store.nodes_stale = true;
     return;
@@ -219,9 +265,29 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   entry->index = static_cast<uint32_t>(store.nodes.size() - 1);
   SetDateTime(entry, date, time);
   entry->count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
+  entry->recent = 0;
+  if (recent.on && count > 0) TallyRecent(entry, date);
   store.node_entries.push_back(static_cast<uint32_t>(entry - store.entries.data()));
   SyncNode(store.nodes.size() - 1);
   store.ordered_valid = false;
+}
+
+void SetRecentWindow(int today, int days) {
+  recent = RecentWindowState{};
+  if (days <= 0) return;
+  recent.on = true;
+  recent.last_day = today;
+  recent.first_day = DayNumberDaysBefore(today, days - 1);
+  recent.first_month = (today / 10000) * 12 + (today / 100) % 100 - 1 - (kMonthsShown - 1);
+}
+
+std::vector<MonthTotal> RecentMonthTotals() {
+  std::vector<MonthTotal> totals;
+  for (int i = 0; i < kMonthsShown; ++i) {
+    const int month = recent.first_month + i;
+    totals.push_back(MonthTotal{month / 12, month % 12 + 1, recent.months[i]});
+  }
+  return totals;
 }
 
 const CountNode* FindCountNode(std::string_view name) {
@@ -298,4 +364,5 @@ void ResetCountStore() {
   store.ordered.clear();
   store.ordered_valid = true;
   store.fail_after_nodes = -1;
+  recent = RecentWindowState{};
 }

@@ -21,6 +21,9 @@ struct CountNode {
   uint16_t Count = 0;    // downloads; stops at 65535 instead of wrapping
   std::string DiskDate;  // the file's date on disk, yy/mm/dd
   bool OnDisk = false;   // found in a download folder (set on every node)
+  // Downloads dated within the recent window (SetRecentWindow); stops at
+  // 65535, as Count does, so it never exceeds Count.
+  uint32_t RecentCount = 0;
 };
 
 // Adds one log line: date (cut to 16), time (cut to 5), name (cut to 12) and
@@ -31,6 +34,25 @@ struct CountNode {
 // RunTally.DownloadsCounted, and a new name in no download folder is tallied
 // (TallyNameNotOnDisk).
 void AddDownload(std::string_view date, std::string_view time, std::string_view name, int count);
+
+// Turns on the count of recent downloads for the following AddDownload calls:
+// a counted download (count 1, of a file in a download folder) whose date
+// (read as ReadLogDate reads it) falls within the `days` days ending on
+// `today` (YYYYMMDD) adds to its node's RecentCount, and one dated within the
+// 24 months ending with today's month adds to that month's total. A date that
+// cannot be read, or lies after today, adds to neither. `days` 0 turns the
+// count off (as it starts).
+void SetRecentWindow(int today, int days);
+
+// Downloads of one month.
+struct MonthTotal {
+  int year = 0;
+  int month = 0;  // 1..12
+  uint64_t downloads = 0;
+};
+// The 24 months ending with the window's month, oldest first, with the
+// downloads counted in each (all 0 when the window is off).
+std::vector<MonthTotal> RecentMonthTotals();
 
 // The node of `name`, or nullptr.
 const CountNode* FindCountNode(std::string_view name);

@@ -1,5 +1,7 @@
 #include "counting/date_compare.h"
 
+#include <cstdint>
+
 namespace {
 
 bool IsDigit(char c) {
@@ -63,4 +65,39 @@ bool LogDateOnOrAfter(std::string_view log_date, std::string_view reference_mm_d
     return true;
   }
   return logged >= reference;
+}
+
+namespace {
+
+// Days since 1 March of year 0 for a Gregorian date, and back: the year is
+// counted from March so that the leap day ends it.
+int64_t DaysOfDate(int64_t year, int64_t month, int64_t day) {
+  if (month <= 2) --year;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era;
+}
+
+int DateOfDays(int64_t days) {
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t day_of_era = days - era * 146097;
+  const int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t mp = (5 * day_of_year + 2) / 153;
+  const int64_t day = day_of_year - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  return static_cast<int>(year * 10000 + month * 100 + day);
+}
+
+}  // namespace
+
+int DayNumberDaysBefore(int day_number, int days) {
+  const int64_t count =
+      DaysOfDate(day_number / 10000, (day_number / 100) % 100, day_number % 100) - days;
+  return DateOfDays(count);
 }

@@ -20,3 +20,7 @@ bool LogDateOnOrAfter(std::string_view log_date, std::string_view reference_mm_d
 // year). Sets *day_number to year * 10000 + month * 100 + day and answers
 // true, or answers false for a text that is not such a date.
 bool ReadLogDate(std::string_view text, int* day_number);
+
+// The date `days` days before `day_number` (both YYYYMMDD, the Gregorian
+// calendar; a day past its month's end counts on into the next month).
+int DayNumberDaysBefore(int day_number, int days);

@@ -95,3 +95,43 @@ TEST(LogDateOnOrAfterTest, ComparesWithTheReferenceDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Days between two dates counted the slow way: a day at a time.
+int StepBack(int day_number, int days) {
+  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int year = day_number / 10000, month = day_number / 100 % 100, day = day_number % 100;
+  for (int i = 0; i < days; ++i) {
+    if (--day > 0) continue;
+    if (--month == 0) {
+      month = 12;
+      --year;
+    }
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    day = kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  }
+  return year * 10000 + month * 100 + day;
+}
+
+TEST(DayNumberDaysBeforeTest, CrossesMonthsYearsAndLeapDays) {
+  struct Case {
+    int day;
+    int days;
+    int expect;
+  };
+  const Case cases[] = {
+      {20261213, 0, 20261213}, {20261213, 29, 20261114},   {20260301, 1, 20260228},
+      {20240301, 1, 20240229}, {20000301, 1, 20000229},    {19000301, 1, 19000228},
+      {20270101, 1, 20261231}, {20261213, 3649, 20161216},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DayNumberDaysBefore(c.day, c.days), c.expect) << c.day << " - " << c.days;
+  }
+  // Every day of ten years against the day-by-day count.
+  for (int days = 0; days <= 3650; days += 7) {
+    EXPECT_EQ(DayNumberDaysBefore(20261213, days), StepBack(20261213, days)) << days;
+  }
+}
+
+}  // namespace

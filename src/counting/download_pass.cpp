@@ -129,6 +129,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
                        path);
   }
   CreateDatabase();
+  SetRecentWindow(static_cast<int>(RunConfig.TodayNumber), RecentWindowDays());
   s.TrackStep = s.RoundedEstimate < 40 ? s.RoundedEstimate : s.RoundedEstimate / 40;
 
   OpenDownloadStatusWindow();

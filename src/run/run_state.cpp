@@ -27,6 +27,12 @@ void ResetRunState() {
   InstallRunEnd();
 }
 
+int RecentWindowDays() {
+  constexpr int kDefaultRecentDays = 30;
+  if (RunConfig.RecentBulletinPath.empty() && RunConfig.HtmlPath.empty()) return 0;
+  return RunConfig.RecentDays != 0 ? RunConfig.RecentDays : kDefaultRecentDays;
+}
+
 std::string PreviewWording(std::string_view real, std::string_view preview) {
   return std::string(RunConfig.Preview ? preview : real);
 }

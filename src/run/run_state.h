@@ -51,6 +51,13 @@ struct RunConfiguration {
   std::string MinDownload;     // MIN_DOWNLOAD, at most 2
   int16_t MinDlCount = 1;      // MIN_DLCOUNT
   std::string Backups = "NO";  // BAKS, at most 3, upper case
+  // What is downloaded now: the window of the recent count (0 when no line
+  // set RECENT_DAYS; a run that writes RECENT_BLT or HTML then takes 30),
+  // the files the recent lists show, and the two outputs, as written.
+  int RecentDays = 0;              // RECENT_DAYS, 1..3650
+  int RecentTop = 20;              // RECENT_TOP, 1..100000
+  std::string RecentBulletinPath;  // RECENT_BLT
+  std::string HtmlPath;            // HTML
 
   // From the board's main configuration file.
   // Paths are whole, however long, without trailing blanks.
@@ -61,6 +68,10 @@ struct RunConfiguration {
 };
 
 extern RunConfiguration RunConfig;
+
+// The recent window of this run in days: RECENT_DAYS, or 30 when it is not
+// set; 0 when neither RECENT_BLT nor HTML is set (nothing would show it).
+int RecentWindowDays();
 
 // The configuration file for file operations: ConfigFile once known, else
 // ConfigPath.
