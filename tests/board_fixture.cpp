@@ -341,6 +341,9 @@ testing::AssertionResult CallerLinesMatch(const ModelBoard& model, const TimedRu
   if (download_pass) {
     expected.push_back(CallerEstimateLine(model, log_size));
     expected.push_back(CallerLine("      Popular Files Bulletin Updated."));
+    if (!model.config.recent_blt.empty()) {
+      expected.push_back(CallerLine("      Recent Files Bulletin Updated."));
+    }
   }
   const size_t closing_at = expected.size() + 1;
   if (closing) {

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "support/dir_lines_model.h"
@@ -220,6 +222,14 @@ bool ReadConfig(const std::string& host_path, ModelConfig* config, std::string* 
       config->min_dlcount = DigitsShort(value);
     } else if (keyword == "BAKS") {
       config->baks = Trim(Cut(AsciiUpper(value), 3));
+    } else if (keyword == "RECENT_DAYS") {
+      config->recent_days = std::stoi(value);
+    } else if (keyword == "RECENT_TOP") {
+      config->recent_top = std::stoi(value);
+    } else if (keyword == "RECENT_BLT") {
+      config->recent_blt = value;
+    } else if (keyword == "HTML") {
+      config->html = value;
     } else {
       *error = "unknown keyword " + keyword;
       return false;
@@ -483,6 +493,7 @@ bool CountModelDownloads(const ModelBoard& board, ModelLog* log, std::string* er
       node->second.last_time = time;
       node->second.count = std::min<uint32_t>(65535, node->second.count + count);
       log->downloads += count;
+      if (count == 1) log->download_dates[name].push_back(date);
       continue;
     }
     auto disk = board.disk_dates.find(name);
@@ -497,6 +508,7 @@ bool CountModelDownloads(const ModelBoard& board, ModelLog* log, std::string* er
     fresh.disk_date = disk->second;
     fresh.count = count;
     log->tree[name] = fresh;
+    if (count == 1) log->download_dates[name].push_back(date);
   }
   return true;
 }
@@ -729,4 +741,126 @@ bool ModelDirPass(const ModelBoard& board, const std::vector<ModelRecord>& recor
     }
   }
   return true;
+}
+
+namespace {
+
+// A log date as a calendar day: the first 10 characters without blanks at
+// their ends, month and day in range; nullopt otherwise.
+std::optional<std::chrono::sys_days> ModelLogDay(const std::string& text) {
+  std::string head = Cut(text, 10);
+  head = Trim(head);
+  ModelDate date;
+  if (!ModelReadLogDate(head, &date)) return std::nullopt;
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
+  const std::chrono::year_month_day ymd{std::chrono::year(date.year),
+                                        std::chrono::month(static_cast<unsigned>(date.month)),
+                                        std::chrono::day(static_cast<unsigned>(date.day))};
+  // A day past its month's end (02-30) is taken as the month's last day:
+  // generated logs hold none, and where the program puts one is not modelled.
+  if (!ymd.ok()) {
+    const std::chrono::year_month_day_last last{ymd.year(),
+                                                std::chrono::month_day_last(ymd.month())};
+    return std::chrono::sys_days(last);
+  }
+  return std::chrono::sys_days(ymd);
+}
+
+std::chrono::sys_days ModelDay(const ModelDate& date) {
+  return std::chrono::sys_days(std::chrono::year_month_day{
+      std::chrono::year(date.year), std::chrono::month(static_cast<unsigned>(date.month)),
+      std::chrono::day(static_cast<unsigned>(date.day))});
+}
+
+}  // namespace
+
+std::map<std::string, uint32_t> ModelRecentCounts(const ModelLog& log, const ModelDate& today,
+                                                  int days) {
+  std::map<std::string, uint32_t> counts;
+  const std::chrono::sys_days last = ModelDay(today);
+  const std::chrono::sys_days first = last - std::chrono::days(days - 1);
+  for (const auto& [name, dates] : log.download_dates) {
+    uint32_t n = 0;
+    for (const std::string& date : dates) {
+      const std::optional<std::chrono::sys_days> day = ModelLogDay(date);
+      if (day && *day >= first && *day <= last) ++n;
+    }
+    if (n > 0) counts[name] = std::min<uint32_t>(n, 65535);
+  }
+  return counts;
+}
+
+std::vector<std::pair<std::string, uint64_t>> ModelMonthTotals(const ModelLog& log,
+                                                               const ModelDate& today) {
+  std::vector<std::pair<std::string, uint64_t>> months;
+  std::map<std::string, uint64_t> totals;
+  const std::chrono::sys_days last = ModelDay(today);
+  for (const auto& [name, dates] : log.download_dates) {
+    for (const std::string& date : dates) {
+      const std::optional<std::chrono::sys_days> day = ModelLogDay(date);
+      if (!day || *day > last) continue;
+      const std::chrono::year_month_day ymd(*day);
+      char key[16];
+      std::snprintf(key, sizeof key, "%04d-%02u", static_cast<int>(ymd.year()),
+                    static_cast<unsigned>(ymd.month()));
+      ++totals[key];
+    }
+  }
+  std::chrono::year_month month{std::chrono::year(today.year),
+                                std::chrono::month(static_cast<unsigned>(today.month))};
+  month -= std::chrono::months(23);
+  for (int i = 0; i < 24; ++i, month += std::chrono::months(1)) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%04d-%02u", static_cast<int>(month.year()),
+                  static_cast<unsigned>(month.month()));
+    months.emplace_back(key, totals[key]);
+  }
+  return months;
+}
+
+std::vector<std::string> ModelRecentRanking(const ModelLog& log, const ModelDate& today, int days,
+                                            int top) {
+  std::vector<std::pair<std::string, uint32_t>> ranked;
+  for (const auto& [name, n] : ModelRecentCounts(log, today, days)) ranked.emplace_back(name, n);
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  std::vector<std::string> names;
+  for (const auto& entry : ranked) {
+    if (static_cast<int>(names.size()) == top) break;
+    names.push_back(entry.first);
+  }
+  return names;
+}
+
+std::string ExpectedRecentBulletinBody(const ModelLog& log, const ModelDate& today,
+                                       const std::string& today_text, const std::string& start_time,
+                                       int days, int top) {
+  const std::string crlf = "\r\n";
+  const std::string window = "last " + std::to_string(days) + (days == 1 ? " day" : " days");
+  const std::string heading = "Last " + std::to_string(days) + (days == 1 ? " Day" : " Days");
+  const std::string indent(15, ' ');
+  std::string out = "\x1B[2J" + crlf;
+  out += Centred("@X0AThis RECENT FILES list was last updated on @X0F" + today_text +
+                 "@X0A at@X0F " + start_time) +
+         crlf;
+  out += Centred("@X0Aand ranks the files downloaded in the @X0F" + window + "@X0A.@X07") + crlf;
+  out += crlf;
+  out +=
+      indent + "@X0D" + " Rank   FileName    " + PadLeftTo(heading, 15) + "    All Time@X07" + crlf;
+  out += "@X0F" + std::string(78, '\xDF') + "@X07" + crlf;
+  const std::map<std::string, uint32_t> counts = ModelRecentCounts(log, today, days);
+  const std::vector<std::string> ranked = ModelRecentRanking(log, today, days, top);
+  if (ranked.empty()) {
+    out += Centred("@X0ENo files were downloaded in the " + window + ".@X07") + crlf;
+  }
+  int rank = 0;
+  for (const std::string& name : ranked) {
+    std::string padded_name = name + std::string(12 - name.size(), ' ');
+    out += indent + "@X0F" + PadLeftTo(std::to_string(++rank), 5) + "   @X0E" + padded_name +
+           "@X0A" + PadLeftTo(std::to_string(counts.at(name)), 15) + "@X0B" +
+           PadLeftTo(std::to_string(log.tree.at(name).count), 12) + "@X07" + crlf;
+  }
+  out += crlf + crlf;
+  return out;
 }

@@ -35,6 +35,10 @@ struct ModelConfig {
   std::string baks = "NO";
   std::vector<std::string> dlfiles;  // as written
   std::vector<std::string> confs;    // the CONFS words
+  int recent_days = 0;               // 0: no line
+  int recent_top = 0;                // 0: no line
+  std::string recent_blt;            // as written
+  std::string html;                  // as written
 };
 
 // One conference: its name and its DIR files as the board writes their paths,
@@ -93,6 +97,9 @@ struct ModelLog {
   // The distinct non-empty names (cut to 12) in no download folder, in the
   // order of their first line.
   std::vector<std::string> not_on_disk;
+  // The date fields (at most 16 characters) of the download lines of each
+  // counted name, in log order.
+  std::map<std::string, std::vector<std::string>> download_dates;
 };
 
 // Reads DOWNLOAD.TXT and counts the downloads of files in the download folders.
@@ -126,6 +133,24 @@ std::string ExpectedBulletinBody(const ModelBoard& board, const ModelTree& tree,
                                  const std::string& today_text, const std::string& start_time);
 extern const char kBulletinClosingPrefix[];  // "@X0F", FEh, blank, the version text
 extern const char kBulletinClosingSuffix[];  // "@X07" and the line end
+
+// Downloads per name whose date (its first 10 characters, blanks at their
+// ends dropped, read as the update test reads dates) lies within the `days`
+// days ending on `today`; names without any are left out.
+std::map<std::string, uint32_t> ModelRecentCounts(const ModelLog& log, const ModelDate& today,
+                                                  int days);
+// The names of the recent bulletin: most recent downloads first, ties by name,
+// at most `top`.
+std::vector<std::string> ModelRecentRanking(const ModelLog& log, const ModelDate& today, int days,
+                                            int top);
+// Downloads per month ("YYYY-MM") of the 24 months ending with today's, oldest
+// first; dates after today and unreadable dates are left out.
+std::vector<std::pair<std::string, uint64_t>> ModelMonthTotals(const ModelLog& log,
+                                                               const ModelDate& today);
+// The recent bulletin, all lines but the closing credit line.
+std::string ExpectedRecentBulletinBody(const ModelLog& log, const ModelDate& today,
+                                       const std::string& today_text, const std::string& start_time,
+                                       int days, int top);
 
 // The version text: "QUIBO Ver ", the project version (QUIBO_VERSION_STRING) and E1h.
 extern const char kModelVersionText[];

@@ -111,6 +111,8 @@ BoardPlan BuildBoardPlan(const BoardOptions& options, const BoardLayout& layout)
   plan.download_log = InBoard(layout, "MAIN/DOWNLOAD.TXT");
   plan.database = InBoard(layout, "QUIBO.DB");
   plan.bulletin = InBoard(layout, "GEN/HOTFILES");
+  plan.recent_bulletin = InBoard(layout, "GEN/RECENT");
+  plan.web_page = InBoard(layout, "GEN/DOWNLOADS.HTM");
   plan.dir_header = InBoard(layout, "GEN/DIRHEAD");
 
   // Download folders at the root of drive C:. On a DOS board some host

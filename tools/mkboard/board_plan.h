@@ -80,6 +80,8 @@ struct BoardPlan {
   Location download_log;     // DOWNLOAD.TXT
   Location database;         // QUIBO.DB
   Location bulletin;         // HOTFILES
+  Location recent_bulletin;  // RECENT
+  Location web_page;         // DOWNLOADS.HTM
   Location dir_header;       // the file the DIR headers include
 };
 

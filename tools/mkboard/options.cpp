@@ -28,6 +28,7 @@ const char* const kValueFlags[] = {
     "--dirs",         "--listings",    "--log-lines",   "--names", "--folders",
     "--order",        "--record-size", "--config-date", "--baks",  "--callerlog",
     "--min-download", "--min-dlcount", "--userstring",  "--pipe",  "--today",
+    "--recent-days",  "--recent-top",
 };
 
 bool IsValueFlag(const std::string& flag) {
@@ -108,8 +109,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       help.status = ParseStatus::kHelp;
       return help;
     }
-    if (name == "--long-lines") {
-      if (has_value) return Failure("--long-lines takes no value");
+    if (name == "--long-lines" || name == "--recent-blt" || name == "--html") {
+      if (has_value) return Failure(name + " takes no value");
       flags.push_back({name, ""});
       continue;
     }
@@ -191,6 +192,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       }
     } else if (flag.name == "--long-lines") {
       o.long_lines = true;
+    } else if (flag.name == "--recent-blt") {
+      o.recent_blt = true;
+    } else if (flag.name == "--html") {
+      o.html = true;
+    } else if (flag.name == "--recent-days") {
+      if (!ParseInteger(v, 1, 3650, &number)) return Failure("--recent-days must be 1 to 3650");
+      o.recent_days = static_cast<int>(number);
+    } else if (flag.name == "--recent-top") {
+      if (!ParseInteger(v, 1, 100000, &number)) return Failure("--recent-top must be 1 to 100000");
+      o.recent_top = static_cast<int>(number);
     } else if (flag.name == "--record-size") {
       if (!ParseInteger(v, 515, 65535, &number)) {
         return Failure("--record-size must be 515 to 65535 (the last field ends at byte 515)");
@@ -296,6 +307,10 @@ std::string UsageText() {
          "  --pipe N                PIPE value (default 32)\n"
          "  --today YYYY-MM-DD      take this day as today (default: the real date), for\n"
          "                          boards that must not change from one day to the next\n"
+         "  --recent-days N         write a RECENT_DAYS line (1 to 3650)\n"
+         "  --recent-top N          write a RECENT_TOP line (1 to 100000)\n"
+         "  --recent-blt            write RECENT_BLT for the recent bulletin GEN/RECENT\n"
+         "  --html                  write HTML for the web page GEN/DOWNLOADS.HTM\n"
          "  --help                  this text\n"
          "\n"
          "Files (in DIR, or in DIR/PCB for --paths dos): QUIBO.CFG (stamped yesterday by\n"

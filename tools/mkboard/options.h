@@ -38,6 +38,10 @@ struct BoardOptions {
   bool has_user_string = false;
   std::string user_string;
   int pipe = 32;
+  int recent_days = 0;  // 0: no RECENT_DAYS line
+  int recent_top = 0;   // 0: no RECENT_TOP line
+  bool recent_blt = false;
+  bool html = false;
   CivilDate today;  // the day the board is "written" (the real date unless --today)
 };
 

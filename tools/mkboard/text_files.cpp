@@ -45,6 +45,13 @@ std::string ConfigFileText(const BoardPlan& plan, const BoardLayout& layout,
   AppendLine(&out, "MIN_DLCOUNT " + std::to_string(options.min_dlcount) +
                        "   ; least downloads for a record");
   if (options.has_user_string) AppendLine(&out, "USERSTRING " + options.user_string);
+  if (options.recent_days != 0) {
+    AppendLine(&out, "RECENT_DAYS " + std::to_string(options.recent_days));
+  }
+  if (options.recent_top != 0) AppendLine(&out, "RECENT_TOP " + std::to_string(options.recent_top));
+  if (options.recent_blt)
+    AppendLine(&out, "RECENT_BLT " + WrittenPath(layout, plan.recent_bulletin));
+  if (options.html) AppendLine(&out, "HTML " + WrittenPath(layout, plan.web_page));
   return out;
 }
 
