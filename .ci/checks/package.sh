@@ -102,6 +102,7 @@ cat "$board/run.log"
 grep -q '^Program Completed Normally$' "$board/run.log" || fail "no closing line in the plain log"
 [ -s "$board/PCB/QUIBO.DB" ] || fail "the run wrote no database"
 [ -s "$board/PCB/GEN/HOTFILES" ] || fail "the run wrote no bulletin"
+grep -q 'RECENT FILES' "$board/PCB/GEN/RECENT" || fail "the run wrote no recent bulletin"
 grep -q 'Downloaded -> ' "$board/PCB/MAIN/DIR1" || fail "DIR1 got no download tag"
 cmp -s "$board/DIR1.before" "$board/PCB/MAIN/DIR1" && fail "DIR1 was not rewritten"
 cmp -s "$board/DIR1.before" "$board/PCB/MAIN/DIR1.BAK" ||
