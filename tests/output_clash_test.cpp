@@ -1,5 +1,6 @@
-// Whole runs whose configuration names an output (OUTFILE, the bulletin BLT)
-// that is one of the board's input files, or the other output: each is
+// Whole runs whose configuration names an output (OUTFILE, the bulletins BLT
+// and RECENT_BLT, the web page HTML) that is one of the board's input files,
+// or another output: each is
 // refused before anything is written, with a message naming both files.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,12 +30,16 @@ void PrintTo(const ClashCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-// The configuration with the line of each keyword in `lines` replaced.
+// The configuration with the line of each keyword in `lines` replaced (or
+// added at the end when the file has none).
 std::string ReplaceLines(std::string config, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     const std::string keyword = line.substr(0, line.find(' ') + 1);
     const size_t at = config.find("\n" + keyword);
-    if (at == std::string::npos) return "";
+    if (at == std::string::npos) {
+      config += line + "\r\n";
+      continue;
+    }
     const size_t end = config.find("\r\n", at + 1);
     config.replace(at + 1, end - at - 1, line);
   }
@@ -82,6 +87,22 @@ std::vector<ClashCase> ClashCases() {
       {"bulletin and database under one new name",
        {"OUTFILE C:\\PCB\\new.db", "BLT C:\\PCB\\NEW.DB"},
        "BLT C:\\PCB\\NEW.DB is the same file as OUTFILE C:\\PCB\\new.db"},
+      // The newer outputs: against each other, the older ones and the inputs.
+      {"recent bulletin over the HOT FILES bulletin",
+       {"RECENT_BLT C:\\PCB\\GEN\\HOTFILES"},
+       "RECENT_BLT C:\\PCB\\GEN\\HOTFILES is the same file as BLT C:\\PCB\\GEN\\HOTFILES"},
+      {"web page over the download log",
+       {"HTML C:\\PCB\\MAIN\\DOWNLOAD.TXT"},
+       "HTML C:\\PCB\\MAIN\\DOWNLOAD.TXT is the same file as the download log "
+       "C:\\PCB\\MAIN\\DOWNLOAD.TXT"},
+      {"web page over a DIR file of a later conference",
+       {"HTML C:\\PCB\\CONF1\\DIR1"},
+       "HTML C:\\PCB\\CONF1\\DIR1 is the same file as the DIR file C:\\PCB\\CONF1\\DIR1",
+       nullptr,
+       true},
+      {"web page and recent bulletin under one new name",
+       {"RECENT_BLT C:\\PCB\\GEN\\RECENT", "HTML c:\\pcb\\gen\\recent"},
+       "HTML c:\\pcb\\gen\\recent is the same file as RECENT_BLT C:\\PCB\\GEN\\RECENT"},
       // A link to the caller log is the caller log.
       {"bulletin through a link to the caller log",
        {"BLT C:\\PCB\\GEN\\NEWS"},
