@@ -16,9 +16,9 @@ constexpr int kMarginX = 8;
 constexpr int kPlotTop = 22;
 constexpr int kPlotHeight = 160;
 constexpr int kAxisY = kPlotTop + kPlotHeight;
-constexpr int kMonthLabelY = kAxisY + 17;
-constexpr int kYearLabelY = kAxisY + 34;
-constexpr int kChartHeight = kAxisY + 42;
+constexpr int kMonthLabelY = kAxisY + 20;
+constexpr int kYearLabelY = kAxisY + 40;
+constexpr int kChartHeight = kAxisY + 46;
 
 constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -40,9 +40,10 @@ caption { caption-side: top; text-align: left; padding: .5rem .75rem; color: #4a
   font-size: .9rem; }
 th, td { padding: .35rem .75rem; text-align: left; border-top: 1px solid #e3e6ea; }
 thead th { border-top: 0; border-bottom: 2px solid #d5dae0; font-size: .85rem; color: #4a5561; }
-th.n, td.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+th.n, td.n { text-align: right; font-variant-numeric: tabular-nums; }
+td.n { white-space: nowrap; }
 td.name { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace;
-  white-space: pre-wrap; overflow-wrap: anywhere; }
+  white-space: pre-wrap; overflow-wrap: anywhere; min-width: 8.5em; }
 tbody tr:nth-child(even) { background: #f3f6f9; }
 .none { padding: .75rem; background: #fff; border: 1px solid #d5dae0; border-radius: 4px; }
 figure { margin: 0; padding: .5rem; background: #fff; border: 1px solid #d5dae0;
@@ -51,12 +52,18 @@ figure { margin: 0; padding: .5rem; background: #fff; border: 1px solid #d5dae0;
 #months .bar { fill: #2b6a9a; }
 #months .grid { stroke: #c4cbd3; stroke-dasharray: 4 3; }
 #months .axis { stroke: #4a5561; }
-#months text { font-size: 12px; fill: #4a5561; font-family: system-ui, sans-serif; }
+#months text { font-size: 11px; fill: #4a5561; font-family: system-ui, sans-serif; }
 #months .year { font-weight: bold; fill: #1d2329; }
 details { margin-top: .5rem; }
 summary { cursor: pointer; color: #2b6a9a; }
 footer { margin-top: 2.5rem; padding-top: .5rem; border-top: 1px solid #d5dae0;
   color: #4a5561; font-size: .85rem; }
+@media (max-width: 36rem) {
+  body { padding: .75rem; }
+  th, td { padding: .35rem .45rem; }
+  caption { padding: .5rem .45rem; }
+  #months text { font-size: 19px; }
+}
 @media print {
   :root { color: #000; background: #fff; }
   body { max-width: none; padding: 0; }
@@ -76,9 +83,9 @@ std::string Downloads(uint64_t n) {
   return std::to_string(n) + (n == 1 ? " download" : " downloads");
 }
 
-// "the last N days", "the last 1 day".
-std::string LastDays(int days) {
-  return "the last " + std::to_string(days) + (days == 1 ? " day" : " days");
+// "N days", "1 day".
+std::string Days(int days) {
+  return std::to_string(days) + (days == 1 ? " day" : " days");
 }
 
 // "YYYY-MM" of a month (year and month as given, at least 4 and 2 digits).
@@ -155,7 +162,7 @@ void AppendRow(size_t rank, const std::string& name, const std::vector<uint64_t>
 }
 
 void AppendRecent(const DownloadPageData& data, std::string* out) {
-  const std::string last = LastDays(data.recent_days);
+  const std::string last = "the last " + Days(data.recent_days);
   *out += "<section>\n<h2>Downloaded most in " + last + "</h2>\n";
   if (data.recent.empty()) {
     *out += "<p class=\"none\">No file was downloaded in " + last + ".</p>\n</section>\n";
@@ -165,8 +172,9 @@ void AppendRecent(const DownloadPageData& data, std::string* out) {
           last + ", with their downloads of all time.</caption>\n";
   *out +=
       "<thead><tr><th scope=\"col\" class=\"n\">Rank</th><th scope=\"col\">File</th>"
-      "<th scope=\"col\" class=\"n\">Downloads in " +
-      last.substr(4) + "</th><th scope=\"col\" class=\"n\">All time</th></tr></thead>\n<tbody>\n";
+      "<th scope=\"col\" class=\"n\">Last " +
+      Days(data.recent_days) +
+      "</th><th scope=\"col\" class=\"n\">All time</th></tr></thead>\n<tbody>\n";
   for (size_t i = 0; i < data.recent.size(); ++i) {
     AppendRow(i + 1, data.recent[i].name, {data.recent[i].recent, data.recent[i].total}, out);
   }
@@ -179,13 +187,13 @@ void AppendHot(const DownloadPageData& data, std::string* out) {
   if (data.hot.empty()) {
     *out += "<p class=\"none\">";
     *out += threshold.empty() ? "No file has been downloaded yet."
-                              : "No file has been downloaded " + threshold + " times or more.";
+                              : "No file has " + threshold + " or more downloads yet.";
     *out += "</p>\n</section>\n";
     return;
   }
   *out +=
       "<div class=\"scroll\">\n<table id=\"hot\">\n<caption>The most downloaded files of all time";
-  if (!threshold.empty()) *out += ", each downloaded " + threshold + " times or more";
+  if (!threshold.empty()) *out += ", with " + threshold + " or more downloads each";
   *out += ".</caption>\n";
   *out +=
       "<thead><tr><th scope=\"col\" class=\"n\">Rank</th><th scope=\"col\">File</th>"

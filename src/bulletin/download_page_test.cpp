@@ -197,7 +197,7 @@ TEST(DownloadPageTest, HostileBoardDataCannotBreakThePage) {
   ASSERT_NE(hot_at, std::string::npos);
   EXPECT_EQ(Between(page, "<tbody>\n", "</tbody>", recent_at), recent_rows);
   EXPECT_EQ(Between(page, "<tbody>\n", "</tbody>", hot_at), hot_rows);
-  EXPECT_NE(Between(page, "<thead>", "</thead>", recent_at).find("last 30 days"),
+  EXPECT_NE(Between(page, "<thead>", "</thead>", recent_at).find("Last 30 days"),
             std::string::npos);
   EXPECT_NE(Between(page, "<caption>", "</caption>", hot_at).find("of all time"),
             std::string::npos);
@@ -213,21 +213,32 @@ TEST(DownloadPageTest, EmptyBoardNameGivesANeutralTitle) {
   }
 }
 
-TEST(DownloadPageTest, AnEmptyRecentListIsASentence) {
+TEST(DownloadPageTest, AnEmptyListIsASentenceInPlaceOfItsTable) {
   struct Case {
     int days;
+    bool recent_empty;
+    std::string min_download;
     std::string sentence;
+    std::string table_left_out;
   };
-  for (const Case& c : {Case{30, "No file was downloaded in the last 30 days."},
-                        Case{1, "No file was downloaded in the last 1 day."},
-                        Case{3650, "No file was downloaded in the last 3650 days."}}) {
+  const std::vector<Case> cases = {
+      {30, true, "2", "No file was downloaded in the last 30 days.", "id=\"recent\""},
+      {1, true, "2", "No file was downloaded in the last 1 day.", "id=\"recent\""},
+      {3650, true, "2", "No file was downloaded in the last 3650 days.", "id=\"recent\""},
+      {30, false, "5", "No file has 5 or more downloads yet.", "id=\"hot\""},
+      {30, false, "", "No file has been downloaded yet.", "id=\"hot\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
     DownloadPageData data = HostileData();
     data.recent_days = c.days;
-    data.recent.clear();
+    data.min_download = c.min_download;
+    (c.recent_empty ? data.recent : data.hot).clear();
     const std::string page = DownloadPageHtml(data);
-    EXPECT_NE(page.find(">" + c.sentence + "<"), std::string::npos) << c.days;
-    EXPECT_EQ(page.find("id=\"recent\""), std::string::npos);
-    EXPECT_NE(page.find("<table id=\"hot\">"), std::string::npos);
+    EXPECT_NE(page.find(">" + c.sentence + "<"), std::string::npos);
+    EXPECT_EQ(page.find(c.table_left_out), std::string::npos);
+    EXPECT_NE(page.find(c.recent_empty ? "<table id=\"hot\">" : "<table id=\"recent\">"),
+              std::string::npos);
   }
 }
 
