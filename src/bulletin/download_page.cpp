@@ -134,6 +134,8 @@ std::string RunTime(const DownloadPageData& data) {
          data.time_text + "\">" + shown + "</time>";
 }
 
+// The document head (title, style, the policy that forbids every fetch) and
+// the page header: the board's name, or a neutral title, and the run's time.
 void AppendHead(const DownloadPageData& data, std::string_view board, std::string* out) {
   *out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   *out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
@@ -161,6 +163,8 @@ void AppendRow(size_t rank, const std::string& name, const std::vector<uint64_t>
   *out += "</tr>\n";
 }
 
+// The recent list: a table of rank, name, recent and all-time downloads, or
+// a sentence when nothing was downloaded in the window.
 void AppendRecent(const DownloadPageData& data, std::string* out) {
   const std::string last = "the last " + Days(data.recent_days);
   *out += "<section>\n<h2>Downloaded most in " + last + "</h2>\n";
@@ -181,6 +185,8 @@ void AppendRecent(const DownloadPageData& data, std::string* out) {
   *out += "</tbody>\n</table>\n</div>\n</section>\n";
 }
 
+// The all-time list: a table of rank, name and downloads, or a sentence when
+// no file is on it.
 void AppendHot(const DownloadPageData& data, std::string* out) {
   const std::string threshold = HtmlText(TrimBlanks(data.min_download));
   *out += "<section>\n<h2>Downloaded most of all time</h2>\n";
