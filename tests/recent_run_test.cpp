@@ -146,11 +146,11 @@ TEST_F(RecentRunTest, RecentBulletinMatchesTheModelAtTheWindowsEdges) {
   }
 }
 
-TEST_F(RecentRunTest, PreviewShowsTheRecentBulletinAndWritesNothing) {
+TEST_F(RecentRunTest, PreviewShowsTheRecentBulletinAndThePageAndWritesNothing) {
   TestBoard board;
   ModelBoard model;
-  ASSERT_TRUE(boards_.Make({"--size", "small", "--seed", "25", "--recent-blt", "--recent-days",
-                            "3650", "--recent-top", "3"},
+  ASSERT_TRUE(boards_.Make({"--size", "small", "--seed", "25", "--recent-blt", "--html",
+                            "--recent-days", "3650", "--recent-top", "3"},
                            &board, &model));
   const std::map<std::string, std::string> before = SnapshotFiles(board.root);
   const TimedRun run = RunQuibo(board, {"/PREVIEW"});
@@ -169,6 +169,14 @@ TEST_F(RecentRunTest, PreviewShowsTheRecentBulletinAndWritesNothing) {
   EXPECT_NE(out.find("                   1   " + ranked[0], at), std::string::npos) << out;
   EXPECT_LT(out.find("                   3   " + ranked[2], at), out.find("==== DATABASE", at));
   EXPECT_LT(out.find("==== BULLETIN "), at);
+  // The page by its size, after the recent bulletin.
+  const std::string page = "==== WEB PAGE " + board.Host(model.config.html) + ": ";
+  const size_t page_at = out.find(page);
+  ASSERT_NE(page_at, std::string::npos) << out;
+  EXPECT_GT(page_at, at);
+  EXPECT_GT(std::atoi(out.c_str() + page_at + page.size()), 1000) << out.substr(page_at, 100);
+  EXPECT_NE(out.find(" bytes ====\n", page_at), std::string::npos);
+  EXPECT_NE(out.find("created  " + board.Host(model.config.html)), std::string::npos) << out;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "bbs/directory_list.h"
 #include "bbs/download_record.h"
 #include "bulletin/bulletin.h"
+#include "bulletin/download_page_writer.h"
 #include "bulletin/recent_bulletin.h"
 #include "console/console.h"
 #include "counting/database.h"
@@ -208,6 +209,7 @@ void ProcessConference() {
     DownloadPass();
     WriteHotFilesBulletin();
     WriteRecentBulletin();
+    WriteDownloadPage();
     WriteDownloadDatabase(BuildDownloadTag);
     // The pass has just written the database anew: what is left to match is
     // what it wrote, not what the file held at start-up (a first run would
