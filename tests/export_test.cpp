@@ -171,6 +171,14 @@ TEST(ExportEndToEnd, CraftedDatabases) {
                     Record("ABCDEFGHIJKLMN", 9, "", "", "", 0, 255)));
   EXPECT_EQ(ExportAndCompare(board), "checked 6 records\n");
 
+  // Standard output that cannot be written (a full disk) is a failure too.
+  const ProcessResult full =
+      RunProcess({"/bin/sh", "-c", "exec \"$0\" --export csv \"$1\" >/dev/full", QuiboBinary(),
+                  board.config_arg},
+                 board.env);
+  EXPECT_EQ(full.exit_code, 101);
+  EXPECT_EQ(full.output, "quibo: standard output could not be written: No space left on device\n");
+
   // Damaged: 44 bytes, not a whole number of records.
   ASSERT_TRUE(WriteFileBytes(database, Record("A.ZIP", 1, "", "", "", 0) + "x"));
   for (const char* format : {"csv", "json"}) {
@@ -237,7 +245,7 @@ TEST(ExportEndToEnd, ConfigurationAndCommandLineProblems) {
   EXPECT_EQ(no_outfile.exit_code, 2);
   EXPECT_EQ(no_outfile.out, "");
   EXPECT_EQ(no_outfile.err, "quibo: the configuration file " + Named(board, board.config_arg) +
-                                " names no database: it has no OUTFILE line\n");
+                                " names no database: it has no OUTFILE line with a name\n");
 
   ASSERT_TRUE(WriteFileBytes(config, good));
   const std::map<std::string, std::string> before = EveryEntry(board.root);

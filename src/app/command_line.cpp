@@ -34,7 +34,7 @@ struct OptionsSeen {
 };
 
 // Takes one option (a long one, or one letter of a short group); false when
-// it is not one of ours. --export takes its format from `value`.
+// it is not one of ours. --export, which takes a value, is read apart.
 bool TakeOption(const std::string& option, OptionsSeen* seen) {
   RunConfiguration& c = RunConfig;
   if (option == "-h" || option == "--help") {

@@ -96,7 +96,7 @@ ExportFailure FindExportDatabase(const std::string& config_path, std::string* da
   }
   if (database->empty()) {
     return Failure(kDosFileNotFound, "the configuration file " + FileAndPath(config_path) +
-                                         " names no database: it has no OUTFILE line");
+                                         " names no database: it has no OUTFILE line with a name");
   }
   return {};
 }

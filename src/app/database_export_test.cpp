@@ -98,7 +98,7 @@ TEST_F(DatabaseExportTest, ConfigurationFailuresAndTheirMessages) {
   EXPECT_EQ(failure.code, kDosFileNotFound);
   EXPECT_EQ(failure.message,
             std::vector<std::string>{"the configuration file " + Path("NOOUT.CFG") +
-                                     " names no database: it has no OUTFILE line"});
+                                     " names no database: it has no OUTFILE line with a name"});
 
   MakeFolder("FOLDER.CFG");
   EXPECT_EQ(FindExportDatabase(Path("FOLDER.CFG"), &database).code, kExitConfigMissing);
