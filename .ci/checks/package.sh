@@ -9,8 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-# lintian judges the package as Debian's archive would.
-tools/need-packages dpkg-dev man-db groff-base gzip lintian
+# lintian judges the package as Debian's archive would; the build itself
+# needs nlohmann-json3-dev (header only, so the package does not depend on it).
+tools/need-packages dpkg-dev man-db groff-base gzip lintian nlohmann-json3-dev
 
 fail() {
   echo "package check: $*" >&2

@@ -85,4 +85,64 @@ TEST(CommandLineTest, OptionsSwitchesAndThePath) {
   ResetRunState();
 }
 
+// --export FORMAT CONFIG: the format as the next argument or after "=", the
+// path, and nothing after it; the options that shape only a run's log are
+// allowed. Help and version still win; a wrong format is a usage error even
+// then.
+TEST(CommandLineTest, ExportAndItsUsageErrors) {
+  struct ExportCase {
+    std::vector<std::string> args;
+    CommandLineKind kind;
+    ExportFormat format;
+    std::string problem;
+  };
+  const ExportFormat none = ExportFormat::kNone;
+  const ExportFormat csv = ExportFormat::kCsv;
+  const ExportFormat json = ExportFormat::kJson;
+  const CommandLineKind usage = CommandLineKind::kUsageError;
+  const ExportCase cases[] = {
+      {{"--export", "csv", "q.cfg"}, CommandLineKind::kExport, csv, ""},
+      {{"q.cfg", "--export", "json"}, CommandLineKind::kExport, json, ""},
+      {{"--export=csv", "q.cfg"}, CommandLineKind::kExport, csv, ""},
+      {{"--export=json", "q.cfg", "--export", "csv"}, CommandLineKind::kExport, csv, ""},
+      {{"--plain", "-q", "-n", "--export", "csv", "q.cfg"}, CommandLineKind::kExport, csv, ""},
+      {{"--export", "csv", "--", "-q.cfg"}, CommandLineKind::kExport, csv, ""},
+      {{"--export", "csv", "q.cfg", "--help"}, CommandLineKind::kHelp, none, ""},
+      // A format other than csv or json, or none.
+      {{"--export", "xml", "q.cfg"}, usage, none, "unknown export format 'xml': csv or json"},
+      {{"--export", "CSV", "q.cfg"}, usage, none, "unknown export format 'CSV': csv or json"},
+      {{"--export=", "q.cfg"}, usage, none, "unknown export format '': csv or json"},
+      {{"--export", "q.cfg"}, usage, none, "unknown export format 'q.cfg': csv or json"},
+      {{"q.cfg", "--export"}, usage, none, "--export needs a format: csv or json"},
+      {{"--export", "xml", "--help"}, usage, none, "unknown export format 'xml': csv or json"},
+      // The first problem on the line is the one named.
+      {{"-x", "--export", "xml"}, usage, none, "unknown option '-x'"},
+      {{"--export", "xml", "-x"}, usage, none, "unknown export format 'xml': csv or json"},
+      // No configuration file, or anything after it.
+      {{"--export", "json"}, usage, none, "--export needs a configuration file"},
+      {{"--export", "csv", "q.cfg", "/NEW"},
+       usage,
+       none,
+       "--export takes no argument after the configuration file: /NEW"},
+      {{"--export", "csv", "q.cfg", "extra"},
+       usage,
+       none,
+       "--export takes no argument after the configuration file: extra"},
+      // Without --export the problem texts are those of a run.
+      {{"q.cfg", "--exports"}, usage, none, "unknown option '--exports'"},
+      {{"q.cfg"}, CommandLineKind::kRun, none, ""},
+  };
+  for (const ExportCase& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    ResetRunState();
+    CommandLineNotes notes;
+    EXPECT_EQ(ReadCommandLine(c.args, &notes), c.kind);
+    EXPECT_EQ(notes.export_format, c.format);
+    EXPECT_EQ(notes.problem, c.problem);
+  }
+  ResetRunState();
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/configuration.h"
 
+#include "app/config_line.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -31,17 +32,13 @@ void ShowFilesFound() {
   ClearToEndOfLine();
 }
 
-[[noreturn]] void RejectKeyword(const std::string& keyword, const std::string& value, int number) {
+// A line whose keyword is unknown ends the run with 99, its message on the
+// screen and in the log.
+[[noreturn]] void RejectKeyword(const ConfigLine& line) {
   ConsoleWrite("\a");
-  ConsoleError("Invalid config keyword: " + keyword + " " + value);
-  ConsoleError("(line " + std::to_string(number) + " of " + RunConfig.ConfigPath + ")");
-  ConsoleError("");
-  ConsoleError("Each Config line must start with one of these Keywords: ");
-  ConsoleError("PCB, CALLERLOG, BLT, DLFILE, CONFS, BAKS, PIPE");
-  ConsoleError("MAINBOARD, OUTFILE, USERSTRING");
-  ConsoleError("DISKFILEDATE, MIN_DLCOUNT, MIN_DOWNLOAD,");
-  ConsoleError("RECENT_DAYS, RECENT_TOP, RECENT_BLT, HTML.");
-  ConsoleError("Please correct, and run again.");
+  for (const std::string& text : UnknownKeywordMessage(line, RunConfig.ConfigPath)) {
+    ConsoleError(text);
+  }
   RestoreCursor();
   EndRun(kExitBadKeyword);
 }
@@ -81,6 +78,8 @@ std::string ValueProblem(const std::string& keyword, const std::string& value) {
   return "";
 }
 
+// A value the keyword cannot take ends the run with 99, as an unknown keyword
+// does.
 [[noreturn]] void RejectValue(const std::string& keyword, const std::string& value, int number,
                               const std::string& problem) {
   ConsoleWrite("\a");
@@ -91,18 +90,6 @@ std::string ValueProblem(const std::string& keyword, const std::string& value) {
   ConsoleError("Please correct, and run again.");
   RestoreCursor();
   EndRun(kExitBadKeyword);
-}
-
-constexpr std::string_view kKeywords[] = {
-    "DLFILE",  "CONFS",       "PCB",        "CALLERLOG",  "MAINBOARD",    "DISKFILEDATE",
-    "OUTFILE", "USERSTRING",  "PIPE",       "BLT",        "MIN_DOWNLOAD", "MIN_DLCOUNT",
-    "BAKS",    "RECENT_DAYS", "RECENT_TOP", "RECENT_BLT", "HTML"};
-
-bool KnownKeyword(const std::string& keyword) {
-  for (const std::string_view known : kKeywords) {
-    if (keyword == known) return true;
-  }
-  return false;
 }
 
 // Stores one keyword's value; false when the keyword is unknown.
@@ -150,41 +137,6 @@ bool StoreKeyword(const std::string& keyword, const std::string& value) {
     return false;
   }
   return true;
-}
-
-// Blanks and tabs off both ends.
-void TrimBlanksAndTabs(std::string* text) {
-  const size_t first = text->find_first_not_of(" \t");
-  if (first == std::string::npos) {
-    text->clear();
-    return;
-  }
-  *text = text->substr(first, text->find_last_not_of(" \t") - first + 1);
-}
-
-// One line of the file (of any length) as its keyword (upper-cased, "" for
-// none) and value: ";" starts a comment anywhere, "#" at the start of a line;
-// a blank or a tab ends the keyword.
-struct ConfigLine {
-  std::string keyword;
-  std::string value;
-  int number = 0;
-};
-ConfigLine SplitLine(std::string line, int number) {
-  ConfigLine split;
-  split.number = number;
-  const size_t comment = line.find(';');
-  if (comment != std::string::npos) line.erase(comment);
-  TrimBlanksAndTabs(&line);
-  if (!line.empty() && line[0] == '#') return split;
-  const size_t blank = line.find_first_of(" \t");
-  split.keyword = line.substr(0, blank);
-  if (blank != std::string::npos) {
-    split.value = line.substr(blank + 1);
-    TrimBlanksAndTabs(&split.value);
-  }
-  UpperCase(split.keyword);
-  return split;
 }
 
 // A window or a length with no file to show it in costs the count and gives
@@ -298,22 +250,13 @@ void ReadConfiguration() {
   // wherever the process was started (cron starts it in the home folder).
   std::string config_file;
   if (HostEnterFolderOf(path, &config_file) == kDosOk) RunConfig.ConfigFile = config_file;
-  std::string line;
-  std::vector<ConfigLine> lines;
-  for (int number = 1; !TextEof(&file); ++number) {
-    // A false answer means the data ended (say, a lone CR before a Ctrl-Z).
-    if (!ReadLineWhole(&file, &line)) break;
-    ConfigLine split = SplitLine(line, number);
-    if (!split.keyword.empty()) lines.push_back(std::move(split));
-  }
+  const std::vector<ConfigLine> lines = ReadConfigLines(&file);
   TextClose(&file);
   TextResult(&file);
   // Every keyword is checked before any folder is scanned: a typo on the
   // last line costs no scan of thousands of files.
+  if (const ConfigLine* unknown = FirstUnknownKeyword(lines)) RejectKeyword(*unknown);
   for (const ConfigLine& config_line : lines) {
-    if (!KnownKeyword(config_line.keyword)) {
-      RejectKeyword(config_line.keyword, config_line.value, config_line.number);
-    }
     const std::string problem = ValueProblem(config_line.keyword, config_line.value);
     if (!problem.empty()) {
       RejectValue(config_line.keyword, config_line.value, config_line.number, problem);

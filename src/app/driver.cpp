@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/configuration.h"
 #include "app/confirm_strip.h"
+#include "app/database_export.h"
 #include "app/database_mode.h"
 #include "app/output_clash.h"
 #include "app/preview_report.h"
@@ -40,10 +41,11 @@
 
 namespace {
 
-// A command line with an option that is not ours: one line naming it and the
-// usage, both on standard error; nothing is read or written.
-[[noreturn]] void RefuseUsage(const std::string& option) {
-  std::fprintf(stderr, "quibo: unknown option '%s'\n", option.c_str());
+// A command line with an option that is not ours, or an export asked for
+// wrongly: one line saying what is wrong and the usage, both on standard
+// error; nothing is read or written.
+[[noreturn]] void RefuseUsage(const std::string& problem) {
+  std::fprintf(stderr, "quibo: %s\n", problem.c_str());
   for (const std::string& line : UsageText()) std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   EndRunSilently(kExitUsage);
@@ -224,21 +226,24 @@ void ProcessConference() {
 }  // namespace
 
 void QuiboMain(int argc, char** argv) {
-  InstallStopSignals();
   InitFileLayer();
-  RegisterDriverEndSteps();
-
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   CommandLineNotes notes;
   switch (ReadCommandLine(args, &notes)) {
+    case CommandLineKind::kExport:
+      // An export reads one file and prints it, as a filter does: it takes
+      // none of a run's signal handling or end steps, so a signal ends it
+      // at once.
+      ExportDatabase(notes.export_format, RunConfig.ConfigPath);
     case CommandLineKind::kUsageError:
-      RefuseUsage(notes.bad_option);
+      RefuseUsage(notes.problem);
     case CommandLineKind::kHelp:
       PrintAndExit(UsageText());
     case CommandLineKind::kVersion:
       PrintAndExit({"quibo " + VersionNumber});
     case CommandLineKind::kNoConfig:
+      RegisterDriverEndSteps();
       StartDatedLog("");
       TextColor(140);
       ConsoleWrite("\a");
@@ -246,11 +251,13 @@ void QuiboMain(int argc, char** argv) {
       RestoreCursor();
       EndRun(kExitNoConfigArgument);
     case CommandLineKind::kRun:
-      if (RunConfig.PlainLog || RunConfig.Quiet) ConsoleSetMode(ConsoleMode::kPlain);
-      ConsoleSetQuiet(RunConfig.Quiet);
-      StartDatedLog(RunConfig.ConfigPath);
       break;
   }
+  InstallStopSignals();
+  RegisterDriverEndSteps();
+  if (RunConfig.PlainLog || RunConfig.Quiet) ConsoleSetMode(ConsoleMode::kPlain);
+  ConsoleSetQuiet(RunConfig.Quiet);
+  StartDatedLog(RunConfig.ConfigPath);
   // A switch mistyped would silently do nothing: it is named.
   for (const std::string& ignored : notes.ignored) {
     ConsoleError("ignored argument " + ignored + ": not a switch");

@@ -18,5 +18,6 @@ enum ExitCode : int {
   kExitBoardLayout = 92,          // the board lacks a file or record the run needs
   kExitBoardBusy = 93,            // another run holds the board's lock
   kExitNoDownloadFolder = 94,     // a download pass was due, but no DLFILE folder could be read
+  kExitDatabaseDamaged = 95,      // --export: the database's size is no whole number of records
   kExitBadKeyword = 99,           // a configuration line starts with an unknown keyword
 };
