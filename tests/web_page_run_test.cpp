@@ -118,6 +118,9 @@ TEST(WebPageRunTest, TheBrowserShowsTheModelsCounts) {
     ASSERT_TRUE(FileExists(page));
     EXPECT_FALSE(FileExists(page + ".$$$"));
     const std::string html = ReadFileBytes(page);
+    EXPECT_NE(ReadFileBytes(board.Host(model.caller_log_path))
+                  .find(CallerLine("      Download Web Page Updated.")),
+              std::string::npos);
     if (c.hostile) {
       EXPECT_NE(html.find("&lt;The &quot;Dragon&#39;s&quot; Lair&gt; &amp; Co"), std::string::npos);
       EXPECT_NE(html.find("R&amp;D&#39;S.ZIP"), std::string::npos);

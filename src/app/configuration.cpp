@@ -141,11 +141,14 @@ bool StoreKeyword(const std::string& keyword, const std::string& value) {
 
 // A window or a length with no file to show it in costs the count and gives
 // nothing: said in the log, where the sysop looks after changing the file.
-void NoteUnusedRecentKeywords() {
+void NoteUnusedRecentKeywords(const std::vector<ConfigLine>& lines) {
   const RunConfiguration& c = RunConfig;
   if (!c.RecentBulletinPath.empty() || !c.HtmlPath.empty()) return;
-  if (c.RecentDays != 0) {
-    ConsoleLog("RECENT_DAYS is set, but neither RECENT_BLT nor HTML names a file to write");
+  for (const ConfigLine& line : lines) {
+    if (line.keyword == "RECENT_DAYS" || line.keyword == "RECENT_TOP") {
+      ConsoleLog(line.keyword + " on line " + std::to_string(line.number) +
+                 " is set, but neither RECENT_BLT nor HTML names a file to write");
+    }
   }
 }
 
@@ -263,5 +266,5 @@ void ReadConfiguration() {
     }
   }
   for (const ConfigLine& config_line : lines) StoreKeyword(config_line.keyword, config_line.value);
-  NoteUnusedRecentKeywords();
+  NoteUnusedRecentKeywords(lines);
 }

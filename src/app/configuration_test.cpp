@@ -307,8 +307,11 @@ TEST_F(ConfigurationTest, RecentKeywordsAndTheirDefaults) {
   EXPECT_EQ(RunConfig.RecentDays, 3650);
   EXPECT_EQ(RunConfig.RecentTop, 1);
   EXPECT_EQ(RecentWindowDays(), 0);
-  EXPECT_TRUE(
-      LogMentions("RECENT_DAYS is set, but neither RECENT_BLT nor HTML names a file to write"))
+  EXPECT_TRUE(LogMentions(
+      "RECENT_DAYS on line 1 is set, but neither RECENT_BLT nor HTML names a file to write"))
+      << LogText();
+  EXPECT_TRUE(LogMentions(
+      "RECENT_TOP on line 2 is set, but neither RECENT_BLT nor HTML names a file to write"))
       << LogText();
 
   ResetRunState();

@@ -35,8 +35,8 @@ struct DownloadPageData {
   std::vector<PageFileRow>
       recent;                    // ranked: most recent downloads first (ordered, cut to the top n)
   std::vector<PageFileRow> hot;  // the all-time list: ranked by total, ordered and cut
-  std::string min_download;  // the all-time list's threshold as the configuration gives it (text,
-                             // may be empty)
+  std::string min_download;  // the all-time list's threshold as a text (a run gives the number it
+                             // used; an empty text leaves the caption without one)
   std::vector<PageMonth> months;  // the last 24 months, oldest first (always 24 entries)
 };
 

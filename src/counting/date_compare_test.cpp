@@ -129,7 +129,7 @@ TEST(DayNumberDaysBeforeTest, CrossesMonthsYearsAndLeapDays) {
     EXPECT_EQ(DayNumberDaysBefore(c.day, c.days), c.expect) << c.day << " - " << c.days;
   }
   // Every day of ten years against the day-by-day count.
-  for (int days = 0; days <= 3650; days += 7) {
+  for (int days = 0; days <= 3650; ++days) {
     EXPECT_EQ(DayNumberDaysBefore(20261213, days), StepBack(20261213, days)) << days;
   }
 }

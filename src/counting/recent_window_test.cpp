@@ -139,3 +139,50 @@ TEST_F(RecentWindowTest, RecentCountStopsWhereTheCountStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Today in January or December: the 24 months shown cross one year's end or
+// two, and a download on either side of a year's end lands in its own month.
+TEST_F(RecentWindowTest, MonthsAroundTheEndsOfTheYear) {
+  struct Case {
+    int today;
+    int first_year, first_month;
+    std::vector<std::pair<const char*, std::pair<int, int>>> downloads;  // date, (year, month)
+  };
+  const Case cases[] = {
+      {20260115,
+       2024,
+       2,
+       {{"12-31-2025", {2025, 12}}, {"01-01-2026", {2026, 1}}, {"02-01-2024", {2024, 2}}}},
+      {20261231,
+       2025,
+       1,
+       {{"12-31-2026", {2026, 12}}, {"01-01-2025", {2025, 1}}, {"12-31-2025", {2025, 12}}}},
+  };
+  for (const Case& c : cases) {
+    ResetCountStore();
+    ResetDiskFiles();
+    AddDiskFile("A.ZIP", "26/01/01");
+    SetRecentWindow(c.today, 30);
+    for (const auto& [date, month] : c.downloads) AddDownload(date, "10:00", "A.ZIP", 1);
+    AddDownload("01-31-2024", "10:00", "A.ZIP", 1);  // before the first month shown
+    const std::vector<MonthTotal> months = RecentMonthTotals();
+    ASSERT_EQ(months.size(), 24u);
+    EXPECT_EQ(months.front().year, c.first_year) << c.today;
+    EXPECT_EQ(months.front().month, c.first_month) << c.today;
+    EXPECT_EQ(months.back().year * 100 + months.back().month, c.today / 100) << c.today;
+    uint64_t total = 0;
+    for (const MonthTotal& month : months) {
+      total += month.downloads;
+      uint64_t expect = 0;
+      for (const auto& [date, when] : c.downloads) {
+        if (when.first == month.year && when.second == month.month) ++expect;
+      }
+      EXPECT_EQ(month.downloads, expect) << c.today << " " << month.year << "-" << month.month;
+    }
+    EXPECT_EQ(total, 3u) << c.today;
+  }
+}
+
+}  // namespace
