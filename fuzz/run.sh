@@ -4,7 +4,7 @@
 # --smoke runs each target for 20 seconds, --time for SECONDS (default 60).
 # The build goes to build-fuzz/ in the tree unless --build names a folder;
 # the targets are config_reader log_counts dir_rewrite board_records
-# read_line (all of them when none is named). Working corpora grow in
+# read_line export_rows (all of them when none is named). Working corpora grow in
 # BUILD/fuzz-corpus/<target>, logs go to BUILD/fuzz-logs/<target>.log and
 # inputs that fail to BUILD/fuzz-artifacts/. Fails on any crash, hang, leak
 # or sanitizer report, or on a broken property.
@@ -36,7 +36,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-all_targets=(config_reader log_counts dir_rewrite board_records read_line)
+all_targets=(config_reader log_counts dir_rewrite board_records read_line export_rows)
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
   case " ${all_targets[*]} " in

@@ -19,7 +19,7 @@ linux_board=$(mktemp -d /tmp/qbXXXX)
 dos_board=$(mktemp -d /tmp/qbXXXX)
 trap 'rm -rf "$linux_board" "$dos_board"' EXIT
 
-targets=(config_reader log_counts dir_rewrite board_records read_line)
+targets=(config_reader log_counts dir_rewrite board_records read_line export_rows)
 for t in "${targets[@]}"; do
   rm -rf "${out:?}/$t"
   mkdir -p "$out/$t"
