@@ -272,6 +272,35 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   store.ordered_valid = false;
 }
 
+uint64_t CountSlotHint(std::string_view name) {
+  const uint64_t hash = ShortNameHash(name.substr(0, kNameMax));
+  if (!store.index.slots.empty()) {
+    const size_t at = static_cast<size_t>(hash) & (store.index.slots.size() - 1);
+    __builtin_prefetch(&store.index.slots[at]);
+  }
+  return hash;
+}
+
+void CountEntryHint(uint64_t hash) {
+  const std::vector<NameIndexSlot>& slots = store.index.slots;
+  if (slots.empty()) return;
+  // The first slot of the probe whose tag agrees: almost always the name's.
+  const size_t mask = slots.size() - 1;
+  const uint32_t tag = NameHashTag(hash);
+  for (size_t at = static_cast<size_t>(hash) & mask, probes = 0; probes < 4;
+       at = (at + 1) & mask, ++probes) {
+    const NameIndexSlot& slot = slots[at];
+    if (!slot.InUse()) return;
+    if (slot.tag == tag) {
+      // An entry of 48 bytes may cross into a second cache line.
+      const char* entry = reinterpret_cast<const char*>(&store.entries[slot.position - 1]);
+      __builtin_prefetch(entry);
+      __builtin_prefetch(entry + sizeof(NameEntry) - 1);
+      return;
+    }
+  }
+}
+
 void SetRecentWindow(int today, int days) {
   recent = RecentWindowState{};
   if (days <= 0) return;

@@ -54,6 +54,15 @@ struct MonthTotal {
 // downloads counted in each (all 0 when the window is off).
 std::vector<MonthTotal> RecentMonthTotals();
 
+// Hints for the download pass, which reads lines ahead of the one it adds:
+// each changes nothing the store answers. CountSlotHint brings the index slot
+// where a lookup of `name` (cut to 12, as AddDownload cuts it) starts toward
+// the processor's cache and answers the name's hash; some lines later
+// CountEntryHint(hash) does the same for the entry that slot leads to, so
+// that AddDownload then finds both in the cache.
+uint64_t CountSlotHint(std::string_view name);
+void CountEntryHint(uint64_t hash);
+
 // The node of `name`, or nullptr.
 const CountNode* FindCountNode(std::string_view name);
 // Number of nodes.

@@ -317,3 +317,27 @@ TEST_F(CountStoreTest, NameNotOnDiskIsLookedUpAgainAfterTheListGrew) {
 }
 
 }  // namespace
+
+namespace {
+
+// The read-ahead hints touch nothing a lookup answers: not on an empty store,
+// not for names the store lacks or longer than a name, not for present ones.
+TEST_F(CountStoreTest, HintsChangeNothing) {
+  const std::string names[] = {"", "A.ZIP", "GONE.ZIP", "A-NAME-LONGER-THAN-TWELVE.ZIP"};
+  for (const std::string& name : names) CountEntryHint(CountSlotHint(name));
+  EXPECT_EQ(CountStoreSize(), 0u);
+  AddDiskFile("A.ZIP", "95/03/01");
+  AddDownload("03-14-95", "21:07", "A.ZIP", 1);
+  AddDownload("03-14-95", "21:07", "GONE.ZIP", 1);
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& name : names) CountEntryHint(CountSlotHint(name));
+  }
+  EXPECT_EQ(CountStoreSize(), 1u);
+  ASSERT_NE(FindCountNode("A.ZIP"), nullptr);
+  EXPECT_EQ(FindCountNode("A.ZIP")->Count, 1);
+  EXPECT_EQ(FindCountNode("GONE.ZIP"), nullptr);
+  // The hint answers the hash a lookup of the name (cut to 12) starts from.
+  EXPECT_EQ(CountSlotHint("A-NAME-LONGER-THAN-TWELVE.ZIP"), CountSlotHint("A-NAME-LONGE"));
+}
+
+}  // namespace

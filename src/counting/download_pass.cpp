@@ -86,6 +86,59 @@ std::string WhyNotRead(const std::string& path) {
   return problem.empty() ? IoErrorText(static_cast<int16_t>(DosLastError())) : problem;
 }
 
+// Looks at the lines of the log's buffer ahead of the one the pass reads and
+// hints the count store with their names (count_store.h): the index slot
+// kSlotDistance lines ahead, the entry kEntryDistance lines ahead, so that
+// the cache misses of a lookup overlap the work on the lines before it. Only
+// a hint: each remembered line carries its offset in the buffer, and when the
+// reader is not where the first one starts (a refill, a line split at a
+// Ctrl-Z, a line longer than the rest of the buffer) the lines are forgotten
+// and looked at again from the reader's place.
+class LogLookahead {
+ public:
+  explicit LogLookahead(const TextFileRecord* log) : log_(log) {}
+
+  // Before the reader takes its next line.
+  void Step() {
+    const int32_t pos = log_->buffer_pos;
+    if (count_ > 0 && ring_[head_].offset != pos) count_ = 0;
+    if (count_ == 0) cursor_ = pos;
+    while (count_ < kSlotDistance && cursor_ < log_->buffer_end) {
+      const char* start = log_->buffer + cursor_;
+      const size_t left = static_cast<size_t>(log_->buffer_end - cursor_);
+      const char* line_feed = static_cast<const char*>(std::memchr(start, '\n', left));
+      if (line_feed == nullptr) break;
+      std::string_view line(start, static_cast<size_t>(line_feed - start));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      Ahead& ahead = ring_[(head_ + count_) % kRing];
+      ahead.offset = cursor_;
+      ahead.hash = CountSlotHint(SplitLogLine(line.substr(0, 80)).name);
+      ++count_;
+      cursor_ += static_cast<int32_t>(line_feed - start) + 1;
+    }
+    if (count_ > kEntryDistance) CountEntryHint(ring_[(head_ + kEntryDistance) % kRing].hash);
+    // The first line is the one the reader takes now.
+    if (count_ > 0) {
+      head_ = (head_ + 1) % kRing;
+      --count_;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlotDistance = 16;
+  static constexpr size_t kEntryDistance = 8;
+  static constexpr size_t kRing = kSlotDistance + 1;
+  struct Ahead {
+    int32_t offset = 0;  // where the line starts in the buffer
+    uint64_t hash = 0;
+  };
+  const TextFileRecord* log_;
+  Ahead ring_[kRing];
+  size_t head_ = 0;
+  size_t count_ = 0;    // lines remembered, the first at the reader's place
+  int32_t cursor_ = 0;  // where the next line to look at starts
+};
+
 // Reads the whole log into the count store under the status window.
 void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   DownloadPassState& s = DownloadPassCounters;
@@ -137,8 +190,10 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   InstallOutOfMemoryHandler();
   std::string line;
   long lines = 0;
+  LogLookahead lookahead(log);
   while (!TextEof(log)) {
     if (KeyPressed() && ReadKey() == 27) AbortPass();
+    lookahead.Step();
     if (!ReadLineCapped(log, &line, 80)) break;
     ++lines;
     const LogLineFields fields = SplitLogLine(line);
