@@ -11,6 +11,7 @@
 
 #include "board_fixture.h"
 #include "process.h"
+#include "support/record_bytes.h"
 
 namespace {
 
@@ -128,19 +129,7 @@ TEST(ExportEndToEnd, ExportsTheDatabaseARunWrote) {
 std::string Record(const std::string& name, uint16_t count, const std::string& date,
                    const std::string& time, const std::string& disk_date, char mark,
                    int name_length = -1) {
-  std::string bytes(43, '\0');
-  bytes[0] = static_cast<char>(name_length >= 0 ? name_length : static_cast<int>(name.size()));
-  bytes.replace(1, name.size(), name);
-  bytes[13] = static_cast<char>(count & 0xFF);
-  bytes[14] = static_cast<char>(count >> 8);
-  bytes[15] = static_cast<char>(date.size());
-  bytes.replace(16, date.size(), date);
-  bytes[26] = static_cast<char>(time.size());
-  bytes.replace(27, time.size(), time);
-  bytes[33] = static_cast<char>(disk_date.size());
-  bytes.replace(34, disk_date.size(), disk_date);
-  bytes[42] = mark;
-  return bytes;
+  return RawRecordBytes(name, count, date, time, disk_date, mark, name_length);
 }
 
 // Databases written by hand: texts that need quoting or escaping and code

@@ -8,6 +8,7 @@
 #include "host/host_file.h"
 #include "host/host_test_util.h"
 #include "run/exit_codes.h"
+#include "support/record_bytes.h"
 
 namespace {
 
@@ -21,25 +22,11 @@ class DatabaseExportTest : public HostScratchTest {
   }
 };
 
-// A record's 43 bytes: a length byte and its text for each field (the text
-// as long as the length byte says, or shorter for a length byte beyond the
-// field), the count, the mark.
+// A record's 43 bytes with the name's length byte given.
 std::string RecordBytes(uint8_t name_length, const std::string& name, uint16_t count,
                         const std::string& date, const std::string& time,
                         const std::string& disk_date, char mark) {
-  std::string bytes(43, '\0');
-  bytes[0] = static_cast<char>(name_length);
-  bytes.replace(1, name.size(), name);
-  bytes[13] = static_cast<char>(count & 0xFF);
-  bytes[14] = static_cast<char>(count >> 8);
-  bytes[15] = static_cast<char>(date.size());
-  bytes.replace(16, date.size(), date);
-  bytes[26] = static_cast<char>(time.size());
-  bytes.replace(27, time.size(), time);
-  bytes[33] = static_cast<char>(disk_date.size());
-  bytes.replace(34, disk_date.size(), disk_date);
-  bytes[42] = mark;
-  return bytes;
+  return RawRecordBytes(name, count, date, time, disk_date, mark, name_length);
 }
 
 TEST_F(DatabaseExportTest, ConfigurationLinesAsARunReadsThem) {
