@@ -1,10 +1,13 @@
 #include "counting/count_store.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <new>
+#include <thread>
 
 #include "base/name_hash.h"
 #include "base/name_table.h"
@@ -73,47 +76,24 @@ struct CountStoreState {
 };
 CountStoreState store;
 
-constexpr int kMonthsShown = 24;
+constexpr int kMonthsShown = kRecentMonths;
 
-// The recent window of the run, and the month totals counted beside it.
+// The recent window of the run, the month totals counted beside it, and the
+// date reader of the lines added one by one.
 struct RecentWindowState {
-  bool on = false;
-  int first_day = 0;    // YYYYMMDD, the window's first day
-  int last_day = 0;     // YYYYMMDD, today
-  int first_month = 0;  // year * 12 + month - 1 of the oldest month shown
+  RecentWindowBounds bounds;
   uint64_t months[kMonthsShown] = {};
-  // Log lines come in date order: most lines have the date of the line
-  // before, so the last date text read and its day are kept.
-  char cached_text[10] = {};
-  size_t cached_length = SIZE_MAX;  // SIZE_MAX: nothing cached
-  int cached_day = 0;               // 0: the text is not a date
+  LogDayCache days;
 };
 RecentWindowState recent;
-
-// The day of a log line's date text (its first 10 characters), 0 when it
-// cannot be read.
-int DayOfDateText(std::string_view date) {
-  date = date.substr(0, sizeof recent.cached_text);
-  if (date.size() == recent.cached_length &&
-      (date.empty() || std::memcmp(date.data(), recent.cached_text, date.size()) == 0)) {
-    return recent.cached_day;
-  }
-  int day = 0;
-  if (!ReadLogDate(date, &day)) day = 0;
-  if (!date.empty()) std::memcpy(recent.cached_text, date.data(), date.size());
-  recent.cached_length = date.size();
-  recent.cached_day = day;
-  return day;
-}
 
 // Adds one counted download dated `date` to the window of `entry` and to its
 // month.
 void TallyRecent(NameEntry* entry, std::string_view date) {
-  const int day = DayOfDateText(date);
-  if (day == 0 || day > recent.last_day) return;
-  const int month = (day / 10000) * 12 + (day / 100) % 100 - 1;
-  if (month >= recent.first_month) ++recent.months[month - recent.first_month];
-  if (day >= recent.first_day && entry->recent < 65535) ++entry->recent;
+  const int day = LogDayOf(date, &recent.days);
+  const int slot = RecentMonthSlot(recent.bounds, day);
+  if (slot >= 0) ++recent.months[slot];
+  if (InRecentWindow(recent.bounds, day) && entry->recent < 65535) ++entry->recent;
 }
 
 bool EntryHolds(const NameEntry& entry, std::string_view name) {
@@ -175,7 +155,20 @@ void SyncNodes() {
 char* reserve = nullptr;
 constexpr size_t kReserveBytes = 256 * 1024;
 
+// The thread that installed the handler, the one that may end the run; a
+// failure on any other thread is only marked (CountingThreadOutOfMemory).
+std::thread::id handler_thread;
+std::atomic<bool> other_thread_out_of_memory{false};
+void (*stop_other_threads)() = nullptr;
+
 void OnFailedAllocation() {
+  if (std::this_thread::get_id() != handler_thread) {
+    // This thread stops for good (returning would only fail again); the
+    // installing thread sees the mark and ends the run.
+    other_thread_out_of_memory.store(true);
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  if (stop_other_threads != nullptr) stop_other_threads();
   delete[] reserve;
   reserve = nullptr;
   // A second failure while the message is written ends in std::bad_alloc
@@ -217,7 +210,7 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     if (count > 0) {
       entry->count = static_cast<uint16_t>(std::min<int64_t>(65535, int64_t{entry->count} + count));
       ++RunTally.DownloadsCounted;
-      if (recent.on) TallyRecent(entry, date);
+      if (recent.bounds.on) TallyRecent(entry, date);
     }
     store.nodes_stale = true;
     return;
@@ -266,7 +259,75 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
   SetDateTime(entry, date, time);
   entry->count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
   entry->recent = 0;
-  if (recent.on && count > 0) TallyRecent(entry, date);
+  if (recent.bounds.on && count > 0) TallyRecent(entry, date);
+  store.node_entries.push_back(static_cast<uint32_t>(entry - store.entries.data()));
+  SyncNode(store.nodes.size() - 1);
+  store.ordered_valid = false;
+}
+
+void AddDownloadTotals(const NameTotals& totals) {
+  const std::string_view name = totals.name.substr(0, kNameMax);
+  const std::string_view date = totals.date.substr(0, 16);
+  const std::string_view time = totals.time.substr(0, 5);
+  const uint64_t hash = ShortNameHash(name);
+  const NameIndexSlot* slot = NameTableFind(store.index, hash, SlotOf(name, hash));
+  NameEntry* entry = slot == nullptr ? nullptr : &store.entries[slot->position - 1];
+  // What the lines add to an entry that counts them.
+  auto add_lines = [&](NameEntry* counted) {
+    SetDateTime(counted, date, time);
+    counted->count =
+        static_cast<uint16_t>(std::min<uint64_t>(65535, counted->count + totals.downloads));
+    RunTally.DownloadsCounted += static_cast<int64_t>(totals.downloads);
+    if (!recent.bounds.on || totals.downloads == 0) return;
+    counted->recent =
+        static_cast<uint32_t>(std::min<uint64_t>(65535, counted->recent + totals.recent));
+    if (totals.months != nullptr) {
+      for (int i = 0; i < kMonthsShown; ++i) recent.months[i] += totals.months[i];
+    }
+  };
+  if (entry != nullptr && entry->state == kCounted) {
+    add_lines(entry);
+    store.nodes_stale = true;
+    return;
+  }
+  if (store.disk_files_seen != DiskFileList.entries.size() ||
+      store.disk_files_data != DiskFileList.entries.data()) {
+    store.disk_files_seen = DiskFileList.entries.size();
+    store.disk_files_data = DiskFileList.entries.data();
+    ++store.disk_generation;
+  }
+  if (entry != nullptr && entry->index == store.disk_generation) return;
+
+  const DiskFileEntry* disk_file = FindDiskFile(name);
+  if (disk_file == nullptr) {
+    if (entry == nullptr) {
+      entry = NewEntry(name, hash);
+      TallyNameNotOnDisk(name);
+    }
+    entry->state = kNotOnDisk;
+    entry->index = store.disk_generation;
+    return;
+  }
+
+  ShowMemoryAvailable();
+  if (store.fail_after_nodes >= 0 &&
+      static_cast<int64_t>(store.nodes.size()) >= store.fail_after_nodes) {
+    CountStoreOutOfMemory();
+  }
+  CountNode& node = store.nodes.emplace_back();
+  node.FileName.assign(name);
+  node.DiskDate = Cut(disk_file->DiskDate, 8);
+  node.OnDisk = true;
+  if (entry != nullptr) {
+    UntallyNameNotOnDisk(name);
+  } else {
+    entry = NewEntry(name, hash);
+  }
+  entry->state = kCounted;
+  entry->index = static_cast<uint32_t>(store.nodes.size() - 1);
+  entry->count = 0;
+  entry->recent = 0;
+  add_lines(entry);
   store.node_entries.push_back(static_cast<uint32_t>(entry - store.entries.data()));
   SyncNode(store.nodes.size() - 1);
   store.ordered_valid = false;
@@ -301,19 +362,48 @@ void CountEntryHint(uint64_t hash) {
   }
 }
 
+int LogDayOf(std::string_view date, LogDayCache* cache) {
+  date = date.substr(0, sizeof cache->text);
+  if (date.size() == cache->length &&
+      (date.empty() || std::memcmp(date.data(), cache->text, date.size()) == 0)) {
+    return cache->day;
+  }
+  int day = 0;
+  if (!ReadLogDate(date, &day)) day = 0;
+  if (!date.empty()) std::memcpy(cache->text, date.data(), date.size());
+  cache->length = date.size();
+  cache->day = day;
+  return day;
+}
+
+int RecentMonthSlot(const RecentWindowBounds& window, int day) {
+  if (!window.on || day == 0 || day > window.last_day) return -1;
+  const int month = (day / 10000) * 12 + (day / 100) % 100 - 1;
+  return month >= window.first_month ? month - window.first_month : -1;
+}
+
+bool InRecentWindow(const RecentWindowBounds& window, int day) {
+  return window.on && day != 0 && day >= window.first_day && day <= window.last_day;
+}
+
 void SetRecentWindow(int today, int days) {
   recent = RecentWindowState{};
   if (days <= 0) return;
-  recent.on = true;
-  recent.last_day = today;
-  recent.first_day = DayNumberDaysBefore(today, days - 1);
-  recent.first_month = (today / 10000) * 12 + (today / 100) % 100 - 1 - (kMonthsShown - 1);
+  RecentWindowBounds& b = recent.bounds;
+  b.on = true;
+  b.last_day = today;
+  b.first_day = DayNumberDaysBefore(today, days - 1);
+  b.first_month = (today / 10000) * 12 + (today / 100) % 100 - 1 - (kMonthsShown - 1);
+}
+
+RecentWindowBounds CurrentRecentWindow() {
+  return recent.bounds;
 }
 
 std::vector<MonthTotal> RecentMonthTotals() {
   std::vector<MonthTotal> totals;
   for (int i = 0; i < kMonthsShown; ++i) {
-    const int month = recent.first_month + i;
+    const int month = recent.bounds.first_month + i;
     totals.push_back(MonthTotal{month / 12, month % 12 + 1, recent.months[i]});
   }
   return totals;
@@ -362,6 +452,8 @@ void CountStoreOutOfMemory() {
 void InstallOutOfMemoryHandler() {
   if (store.handler_installed) return;
   if (reserve == nullptr) reserve = new (std::nothrow) char[kReserveBytes];
+  handler_thread = std::this_thread::get_id();
+  other_thread_out_of_memory.store(false);
   store.previous_handler = std::set_new_handler(OnFailedAllocation);
   store.handler_installed = true;
 }
@@ -373,6 +465,14 @@ void RemoveOutOfMemoryHandler() {
   store.handler_installed = false;
   delete[] reserve;
   reserve = nullptr;
+}
+
+bool CountingThreadOutOfMemory() {
+  return other_thread_out_of_memory.load();
+}
+
+void SetOutOfMemoryStopHook(void (*stop_others)()) {
+  stop_other_threads = stop_others;
 }
 
 void CountStoreFailAfterNodes(int n) {

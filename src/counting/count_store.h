@@ -8,6 +8,7 @@
 // and nothing recurses to its depth.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,6 +45,48 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
 // count off (as it starts).
 void SetRecentWindow(int today, int days);
 
+// The window as SetRecentWindow set it: a counted download dated `day`
+// (YYYYMMDD, 0 for a date that cannot be read) adds to its name's recent count
+// when InRecentWindow, and to month RecentMonthSlot when that is not -1.
+constexpr int kRecentMonths = 24;
+struct RecentWindowBounds {
+  bool on = false;
+  int first_day = 0;    // the window's first day
+  int last_day = 0;     // today
+  int first_month = 0;  // year * 12 + month - 1 of the oldest month counted
+};
+RecentWindowBounds CurrentRecentWindow();
+bool InRecentWindow(const RecentWindowBounds& window, int day);
+int RecentMonthSlot(const RecentWindowBounds& window, int day);
+
+// The day of a log line's date field as ReadLogDate reads its first 10
+// characters (0 when it is no date). Lines come in date order, so the last
+// text read and its day are kept in `cache`: one cache per reader.
+struct LogDayCache {
+  char text[10] = {};
+  size_t length = SIZE_MAX;  // SIZE_MAX: nothing kept yet
+  int day = 0;
+};
+int LogDayOf(std::string_view date, LogDayCache* cache);
+
+// The lines of one name in one stretch of the log, added up by a reader that
+// could not touch the store (download_pass.h): what AddDownload would have
+// been handed line by line.
+struct NameTotals {
+  std::string_view name;  // cut to 12
+  std::string_view date;  // the last line's date (cut to 16) and time (cut to 5)
+  std::string_view time;
+  uint64_t downloads = 0;  // lines counting 1
+  uint64_t recent = 0;     // of those, dated within the recent window
+  // Of those, the number dated in each of the kRecentMonths months, oldest
+  // first, or nullptr for none.
+  const uint32_t* months = nullptr;
+};
+// Adds a name's totals (of one line or more) exactly as AddDownload adds the
+// lines one by one, so that a stretch added this way after the lines before
+// it leaves the store as the lines would.
+void AddDownloadTotals(const NameTotals& totals);
+
 // Downloads of one month.
 struct MonthTotal {
   int year = 0;
@@ -79,6 +122,13 @@ std::vector<const CountNode*> CountStoreInNameOrder();
 // memory floor of the download pass). A reserve of memory is held back while
 // installed and given up on the failure, so the message can still be written.
 void InstallOutOfMemoryHandler();
+// The handler ends the run only on the thread that installed it, after
+// calling the hook set by SetOutOfMemoryStopHook (which stops and joins the
+// other threads). A failure on another thread stops that thread for good and
+// makes CountingThreadOutOfMemory true, for the installing thread to see and
+// end the run through CountStoreOutOfMemory.
+bool CountingThreadOutOfMemory();
+void SetOutOfMemoryStopHook(void (*stop_others)());
 // Puts back the new-handler that was in place before and frees the reserve.
 void RemoveOutOfMemoryHandler();
 

@@ -101,6 +101,20 @@ const DiskFileEntry* FindDiskFile(std::string_view name) {
   return entry->Gone ? nullptr : entry;
 }
 
+DiskFileEntry* DiskFileToDate(std::string_view name) {
+  const uint64_t hash = ShortNameHash(name);
+  const NameIndexSlot* slot = NameTableFind(DiskFileList.latest, hash, SlotOf(name, hash));
+  if (slot == nullptr) return nullptr;
+  DiskFileEntry* entry = &DiskFileList.entries[slot->position - 1];
+  return entry->Folder != 0 ? entry : nullptr;
+}
+
+void ReadDiskDates(DiskFileEntry* const* entries, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (entries[i]->Folder != 0) ReadDiskDate(entries[i]);
+  }
+}
+
 std::string DiskDateText(uint16_t dos_date) {
   const int year = 1980 + (dos_date >> 9);
   const int month = (dos_date >> 5) & 0x0F;

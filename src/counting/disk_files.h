@@ -59,6 +59,13 @@ void AddListedDiskFile(const std::string& name, uint32_t folder, const std::stri
 // no longer a regular file in its folder when its date is read counts as not
 // there.
 const DiskFileEntry* FindDiskFile(std::string_view name);
+// The entry of `name` from the folder scanned last when its date is still to
+// be read, else nullptr. Reads nothing and changes nothing.
+DiskFileEntry* DiskFileToDate(std::string_view name);
+// Reads the dates of `count` entries DiskFileToDate answered, as FindDiskFile
+// reads them at an entry's first lookup. Calls on distinct entries may run at
+// once on several threads while nothing else uses the table.
+void ReadDiskDates(DiskFileEntry* const* entries, size_t count);
 // "yy/mm/dd" from a DOS date word.
 std::string DiskDateText(uint16_t dos_date);
 

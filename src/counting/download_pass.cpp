@@ -1,9 +1,15 @@
 #include "counting/download_pass.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "base/day_time.h"
 #include "base/numbers.h"
@@ -13,13 +19,16 @@
 #include "console/console.h"
 #include "counting/count_store.h"
 #include "counting/database.h"
+#include "counting/disk_files.h"
 #include "counting/download_status.h"
+#include "counting/log_halves.h"
 #include "fileio/dos_file.h"
 #include "fileio/file_names.h"
 #include "fileio/io_error.h"
 #include "fileio/text_file.h"
 #include "host/clock.h"
 #include "host/memory.h"
+#include "host/processors.h"
 #include "host/stop_signal.h"
 #include "run/end_run.h"
 #include "run/exit_codes.h"
@@ -139,6 +148,160 @@ class LogLookahead {
   int32_t cursor_ = 0;  // where the next line to look at starts
 };
 
+// Logs from this size on are counted on two threads when two processors are
+// there: below it the threads' start costs more than they save.
+constexpr int64_t kTwoThreadLogBytes = 4 * 1024 * 1024;
+
+// The log's bytes, read whole for the two threads.
+struct LogBytes {
+  char* data = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+  LogBytes() = default;
+  LogBytes(const LogBytes&) = delete;
+  LogBytes& operator=(const LogBytes&) = delete;
+  ~LogBytes() { std::free(data); }
+};
+
+// Reads the open log from its start to its end (it may have grown since its
+// size was taken); a failed read is the end of the data, as for the line
+// reader. False, with the log back at its start, when the memory for it
+// cannot be had.
+bool ReadWholeLog(int handle, int64_t size_hint, LogBytes* bytes) {
+  constexpr size_t kChunk = 4 * 1024 * 1024;
+  bytes->capacity = static_cast<size_t>(std::max<int64_t>(size_hint, 0)) + kChunk;
+  bytes->data = static_cast<char*>(std::malloc(bytes->capacity));
+  if (bytes->data == nullptr) return false;
+  for (;;) {
+    if (bytes->size == bytes->capacity) {
+      char* grown = static_cast<char*>(std::realloc(bytes->data, bytes->capacity * 2));
+      if (grown == nullptr) {
+        DosSeek(handle, 0, 0);
+        return false;
+      }
+      bytes->data = grown;
+      bytes->capacity *= 2;
+    }
+    const size_t want = std::min(kChunk, bytes->capacity - bytes->size);
+    const int32_t got = DosRead(handle, bytes->data + bytes->size, static_cast<int32_t>(want));
+    if (got <= 0) break;
+    bytes->size += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// The second thread of a two-thread count, while it runs: what the first
+// thread needs to stop it (on ESC, a stop signal or lack of memory).
+struct CountingWorker {
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  std::atomic<long> lines{0};  // lines counted so far, published every 1024
+  std::atomic<bool> done{false};
+};
+CountingWorker* g_worker = nullptr;
+
+// Stops the second thread and waits for it (unless it stopped for lack of
+// memory, for good: then it is left).
+void StopWorker() {
+  CountingWorker* w = g_worker;
+  if (w == nullptr) return;
+  g_worker = nullptr;
+  w->stop.store(true);
+  if (!w->thread.joinable()) return;
+  if (CountingThreadOutOfMemory()) {
+    w->thread.detach();
+  } else {
+    w->thread.join();
+  }
+}
+
+// Ends the run on ESC or for lack of memory on the other thread, after
+// stopping it; the checks of each line the first thread shows.
+void CheckWhileCounting() {
+  if (KeyPressed() && ReadKey() == 27) {
+    StopWorker();
+    AbortPass();
+  }
+  if (CountingThreadOutOfMemory()) {
+    StopWorker();
+    CountStoreOutOfMemory();
+  }
+}
+
+// Counts the log on two threads (log_halves.h): this thread counts the first
+// half under the status window, the second thread the second half; then
+// this thread shows the second half's lines on the status window as they are
+// counted, both read the files' dates, and the halves go into the count
+// store. Answers the lines counted, or -1 (nothing read or counted) when the
+// log does not fit in memory.
+long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
+  DownloadPassState& s = DownloadPassCounters;
+  LogBytes bytes;
+  if (!ReadWholeLog(log->handle, size, &bytes)) return -1;
+  const std::string_view all(bytes.data, bytes.size);
+  const size_t split = LogSplitPoint(all);
+  const RecentWindowBounds window = CurrentRecentWindow();
+  HalfTally first;
+  HalfTally second;
+
+  // A failed allocation on either thread ends the run through the count
+  // store's handler, the second thread stopped first.
+  InstallOutOfMemoryHandler();
+  SetOutOfMemoryStopHook(StopWorker);
+  CountingWorker worker;
+  g_worker = &worker;
+  worker.thread = std::thread([&worker, &second, window, rest = all.substr(split)] {
+    HalfCounter counter(rest, window, &second);
+    long n = 0;
+    while (counter.Step()) {
+      if ((++n & 1023) == 0) {
+        worker.lines.store(n, std::memory_order_release);
+        if (worker.stop.load(std::memory_order_relaxed)) break;
+      }
+    }
+    worker.lines.store(second.lines, std::memory_order_release);
+    worker.done.store(true, std::memory_order_release);
+  });
+
+  HalfCounter counter(all.substr(0, split), window, &first);
+  for (;;) {
+    CheckWhileCounting();
+    if (!counter.Step()) break;
+    if (s.WindowShown) UpdateStatusWindow();
+  }
+  if (first.ended_early) {
+    // The log ends within the first half: the second half is no part of it.
+    StopWorker();
+    second = HalfTally{};
+  } else {
+    long shown = 0;
+    for (;;) {
+      const bool done = worker.done.load(std::memory_order_acquire);
+      const long ready = worker.lines.load(std::memory_order_acquire);
+      for (; shown < ready; ++shown) {
+        CheckWhileCounting();
+        if (s.WindowShown) UpdateStatusWindow();
+      }
+      if (done) break;
+      CheckWhileCounting();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    StopWorker();
+  }
+
+  // The dates of the files named, on both threads, then the store.
+  std::vector<DiskFileEntry*> to_read = DatesToRead(first, second);
+  const size_t half = to_read.size() / 2;
+  std::thread dates(
+      [&to_read, half] { ReadDiskDates(to_read.data() + half, to_read.size() - half); });
+  ReadDiskDates(to_read.data(), half);
+  dates.join();
+  SetOutOfMemoryStopHook(nullptr);
+  AddHalvesToStore(first, &second);
+  RemoveOutOfMemoryHandler();
+  return first.lines + second.lines;
+}
+
 // Reads the whole log into the count store under the status window.
 void ReadDownloadLog(TextFileRecord* log, char* buffer) {
   DownloadPassState& s = DownloadPassCounters;
@@ -187,20 +350,26 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
 
   OpenDownloadStatusWindow();
 
-  InstallOutOfMemoryHandler();
-  std::string line;
-  long lines = 0;
-  LogLookahead lookahead(log);
-  while (!TextEof(log)) {
-    if (KeyPressed() && ReadKey() == 27) AbortPass();
-    lookahead.Step();
-    if (!ReadLineCapped(log, &line, 80)) break;
-    ++lines;
-    const LogLineFields fields = SplitLogLine(line);
-    if (s.WindowShown) UpdateStatusWindow();
-    AddDownload(fields.date, fields.time, fields.name, LogLineCount(fields.first));
+  bool threads_chosen = false;
+  const bool two_threads =
+      HostCountingThreads(&threads_chosen) == 2 && (threads_chosen || size >= kTwoThreadLogBytes);
+  long lines = two_threads ? CountLogOnTwoThreads(log, size) : -1;
+  if (lines < 0) {
+    InstallOutOfMemoryHandler();
+    std::string line;
+    lines = 0;
+    LogLookahead lookahead(log);
+    while (!TextEof(log)) {
+      if (KeyPressed() && ReadKey() == 27) AbortPass();
+      lookahead.Step();
+      if (!ReadLineCapped(log, &line, 80)) break;
+      ++lines;
+      const LogLineFields fields = SplitLogLine(line);
+      if (s.WindowShown) UpdateStatusWindow();
+      AddDownload(fields.date, fields.time, fields.name, LogLineCount(fields.first));
+    }
+    RemoveOutOfMemoryHandler();
   }
-  RemoveOutOfMemoryHandler();
   RunTally.LogRead = true;
   RunTally.LogLinesRead = lines;
   ConsoleLog("Read " + std::to_string(lines) + " log lines, " + std::to_string(CountStoreSize()) +
