@@ -28,6 +28,7 @@
 #include "fileio/text_file.h"
 #include "host/clock.h"
 #include "host/memory.h"
+#include "host/phase_times.h"
 #include "host/processors.h"
 #include "host/stop_signal.h"
 #include "run/end_run.h"
@@ -238,6 +239,7 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
   DownloadPassState& s = DownloadPassCounters;
   LogBytes bytes;
   if (!ReadWholeLog(log->handle, size, &bytes)) return -1;
+  HostMarkPhase("read");
   const std::string_view all(bytes.data, bytes.size);
   const size_t split = LogSplitPoint(all);
   const RecentWindowBounds window = CurrentRecentWindow();
@@ -289,6 +291,7 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
     StopWorker();
   }
 
+  HostMarkPhase("count");
   // The dates of the files named, on both threads, then the store.
   std::vector<DiskFileEntry*> to_read = DatesToRead(first, second);
   const size_t half = to_read.size() / 2;
@@ -296,9 +299,11 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
       [&to_read, half] { ReadDiskDates(to_read.data() + half, to_read.size() - half); });
   ReadDiskDates(to_read.data(), half);
   dates.join();
+  HostMarkPhase("dates");
   SetOutOfMemoryStopHook(nullptr);
   AddHalvesToStore(first, &second);
   RemoveOutOfMemoryHandler();
+  HostMarkPhase("store");
   return first.lines + second.lines;
 }
 
@@ -369,6 +374,7 @@ void ReadDownloadLog(TextFileRecord* log, char* buffer) {
       AddDownload(fields.date, fields.time, fields.name, LogLineCount(fields.first));
     }
     RemoveOutOfMemoryHandler();
+    HostMarkPhase("count");
   }
   RunTally.LogRead = true;
   RunTally.LogLinesRead = lines;
@@ -394,11 +400,13 @@ void DownloadPass() {
   DrawDownloadPassFrame();
 
   static char log_buffer[kLogBufferSize];
+  HostMarkPhase("start-up");
   ReadDownloadLog(&g_log, log_buffer);
 }
 
 void WriteDownloadDatabase(DownloadTagText tag_text) {
   DownloadPassState& s = DownloadPassCounters;
+  HostMarkPhase("bulletins");
   TextColor(14);
   GoToXY(1, 7);
   ConsoleWrite("Updating ");
@@ -423,6 +431,7 @@ void WriteDownloadDatabase(DownloadTagText tag_text) {
   TextClose(&g_log);
   TextResult(&g_log);
   FinishDatabase();
+  HostMarkPhase("database");
 
   SetWindow(1, 1, kScreenColumns, kScreenRows);
   Delay(2000);  // a display wait: skipped in plain mode

@@ -63,7 +63,7 @@ bool MemoryLogReader::Next(std::string_view* line) {
 
 size_t LogSplitPoint(std::string_view bytes) {
   const size_t middle = bytes.size() / 2;
-  const size_t line_feed = bytes.find('\n', middle);
+  const size_t line_feed = bytes.find('\n', middle == 0 ? 0 : middle - 1);
   return line_feed == std::string_view::npos ? bytes.size() : line_feed + 1;
 }
 

@@ -40,9 +40,9 @@ class MemoryLogReader {
   std::string scratch_;
 };
 
-// Where the second half of `bytes` starts: just after the first line feed at
-// or after the middle (every line feed ends a line the reader reads), or the
-// size when there is none.
+// Where the second half of `bytes` starts: the first line start at or after
+// the middle, just after a line feed (every line feed ends a line the reader
+// reads), or the size when there is none.
 size_t LogSplitPoint(std::string_view bytes);
 
 // One name's lines within a half.
