@@ -27,6 +27,7 @@
 #include "fileio/io_error.h"
 #include "fileio/text_file.h"
 #include "host/clock.h"
+#include "host/host_file.h"
 #include "host/memory.h"
 #include "host/phase_times.h"
 #include "host/processors.h"
@@ -153,44 +154,6 @@ class LogLookahead {
 // there: below it the threads' start costs more than they save.
 constexpr int64_t kTwoThreadLogBytes = 4 * 1024 * 1024;
 
-// The log's bytes, read whole for the two threads.
-struct LogBytes {
-  char* data = nullptr;
-  size_t size = 0;
-  size_t capacity = 0;
-  LogBytes() = default;
-  LogBytes(const LogBytes&) = delete;
-  LogBytes& operator=(const LogBytes&) = delete;
-  ~LogBytes() { std::free(data); }
-};
-
-// Reads the open log from its start to its end (it may have grown since its
-// size was taken); a failed read is the end of the data, as for the line
-// reader. False, with the log back at its start, when the memory for it
-// cannot be had.
-bool ReadWholeLog(int handle, int64_t size_hint, LogBytes* bytes) {
-  constexpr size_t kChunk = 4 * 1024 * 1024;
-  bytes->capacity = static_cast<size_t>(std::max<int64_t>(size_hint, 0)) + kChunk;
-  bytes->data = static_cast<char*>(std::malloc(bytes->capacity));
-  if (bytes->data == nullptr) return false;
-  for (;;) {
-    if (bytes->size == bytes->capacity) {
-      char* grown = static_cast<char*>(std::realloc(bytes->data, bytes->capacity * 2));
-      if (grown == nullptr) {
-        DosSeek(handle, 0, 0);
-        return false;
-      }
-      bytes->data = grown;
-      bytes->capacity *= 2;
-    }
-    const size_t want = std::min(kChunk, bytes->capacity - bytes->size);
-    const int32_t got = DosRead(handle, bytes->data + bytes->size, static_cast<int32_t>(want));
-    if (got <= 0) break;
-    bytes->size += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 // The second thread of a two-thread count, while it runs: what the first
 // thread needs to stop it (on ESC, a stop signal or lack of memory).
 struct CountingWorker {
@@ -233,15 +196,17 @@ void CheckWhileCounting() {
 // half under the status window, the second thread the second half; then
 // this thread shows the second half's lines on the status window as they are
 // counted, both read the files' dates, and the halves go into the count
-// store. Answers the lines counted, or -1 (nothing read or counted) when the
-// log does not fit in memory.
+// store. Answers the lines counted, or -1 (nothing counted) when the log
+// cannot be read in stretches.
 long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
   DownloadPassState& s = DownloadPassCounters;
-  LogBytes bytes;
-  if (!ReadWholeLog(log->handle, size, &bytes)) return -1;
-  HostMarkPhase("read");
-  const std::string_view all(bytes.data, bytes.size);
-  const size_t split = LogSplitPoint(all);
+  // Both threads read the log where they count it, without moving its
+  // pointer; a log that cannot be read so is counted on one thread.
+  const int handle = log->handle;
+  char probe = 0;
+  int32_t got = 0;
+  if (HostReadAt(handle, 0, &probe, 1, &got) != 0) return -1;
+  const int64_t split = LogSplitPoint(handle, size);
   const RecentWindowBounds window = CurrentRecentWindow();
   HalfTally first;
   HalfTally second;
@@ -252,8 +217,9 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
   SetOutOfMemoryStopHook(StopWorker);
   CountingWorker worker;
   g_worker = &worker;
-  worker.thread = std::thread([&worker, &second, window, rest = all.substr(split)] {
-    HalfCounter counter(rest, window, &second);
+  worker.thread = std::thread([&worker, &second, window, handle, split] {
+    LogRangeReader reader(handle, split, LogRangeReader::kToTheEnd);
+    HalfCounter counter(&reader, window, &second);
     long n = 0;
     while (counter.Step()) {
       if ((++n & 1023) == 0) {
@@ -265,7 +231,8 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
     worker.done.store(true, std::memory_order_release);
   });
 
-  HalfCounter counter(all.substr(0, split), window, &first);
+  LogRangeReader reader(handle, 0, split);
+  HalfCounter counter(&reader, window, &first);
   for (;;) {
     CheckWhileCounting();
     if (!counter.Step()) break;

@@ -6,6 +6,7 @@
 #include "base/name_hash.h"
 #include "counting/disk_files.h"
 #include "counting/download_pass.h"
+#include "host/host_file.h"
 
 namespace {
 
@@ -14,46 +15,114 @@ constexpr size_t kLineMax = 80;
 
 }  // namespace
 
-MemoryLogReader::MemoryLogReader(std::string_view bytes)
-    : pos_(bytes.data()),
-      end_(bytes.data() + bytes.size()),
-      has_mark_(!bytes.empty() && std::memchr(bytes.data(), kCtrlZ, bytes.size()) != nullptr) {}
+LogRangeReader::LogRangeReader(int handle, int64_t begin, int64_t end, size_t buffer_size)
+    : handle_(handle),
+      next_(begin),
+      end_(end),
+      buffer_(new char[std::max<size_t>(buffer_size, 1)]),
+      capacity_(std::max<size_t>(buffer_size, 1)) {}
 
-bool MemoryLogReader::Next(std::string_view* line) {
-  if (pos_ >= end_) return false;
-  if (*pos_ == kCtrlZ) {
+// Moves the unread bytes to the front and reads more after them; false when
+// nothing more came.
+bool LogRangeReader::Refill() {
+  if (at_end_) return false;
+  char* base = buffer_.get();
+  if (pos_ > 0) {
+    std::memmove(base, base + pos_, fill_ - pos_);
+    fill_ -= pos_;
+    pos_ = 0;
+  }
+  const int64_t left = end_ - next_;
+  const size_t room = capacity_ - fill_;
+  const int32_t want =
+      static_cast<int32_t>(std::min<int64_t>({static_cast<int64_t>(room), left, int64_t{1} << 30}));
+  int32_t got = 0;
+  if (want <= 0 || HostReadAt(handle_, next_, base + fill_, want, &got) != 0 || got <= 0) {
+    at_end_ = true;
+    return false;
+  }
+  next_ += got;
+  fill_ += static_cast<size_t>(got);
+  has_mark_ = std::memchr(base, kCtrlZ, fill_) != nullptr;
+  return true;
+}
+
+// Where the line at pos_ ends in the buffer (its line feed or Ctrl-Z), or
+// npos when the buffer holds no end of it.
+size_t LogRangeReader::FindStop() const {
+  const char* base = buffer_.get();
+  const void* lf = std::memchr(base + pos_, '\n', fill_ - pos_);
+  size_t stop =
+      lf == nullptr ? std::string::npos : static_cast<size_t>(static_cast<const char*>(lf) - base);
+  if (has_mark_) {
+    const size_t to = stop == std::string::npos ? fill_ : stop;
+    const void* mark = std::memchr(base + pos_, kCtrlZ, to - pos_);
+    if (mark != nullptr) stop = static_cast<size_t>(static_cast<const char*>(mark) - base);
+  }
+  return stop;
+}
+
+// Adds the characters of [from, to) but carriage returns to the line being
+// gathered in scratch_, up to its 80; *had_text tells whether any came.
+void LogRangeReader::KeepText(const char* from, const char* to, bool* had_text) {
+  for (const char* p = from; p < to; ++p) {
+    if (*p == '\r') continue;
+    *had_text = true;
+    if (scratch_.size() < kLineMax) scratch_.push_back(*p);
+  }
+}
+
+bool LogRangeReader::Next(std::string_view* line) {
+  if (pos_ >= fill_ && !Refill()) return false;
+  if (buffer_[pos_] == kCtrlZ) {
     ended_early_ = true;
     return false;
   }
-  const size_t left = static_cast<size_t>(end_ - pos_);
-  const char* stop = static_cast<const char*>(std::memchr(pos_, '\n', left));
-  if (stop == nullptr) stop = end_;
-  if (has_mark_) {
-    const char* mark =
-        static_cast<const char*>(std::memchr(pos_, kCtrlZ, static_cast<size_t>(stop - pos_)));
-    if (mark != nullptr) stop = mark;
+  size_t stop = FindStop();
+  while (stop == std::string::npos && !at_end_ && (pos_ > 0 || fill_ < capacity_)) {
+    Refill();
+    stop = FindStop();
   }
-  const bool ended = stop < end_;
-  const bool line_feed = ended && *stop == '\n';
-  const size_t length = static_cast<size_t>(stop - pos_);
-  const char* cr = static_cast<const char*>(std::memchr(pos_, '\r', length));
+  const char* base = buffer_.get();
   bool had_text = false;
-  if (cr == nullptr || cr == stop - 1) {
-    // The usual line: no carriage return, or one just before the line feed.
-    const size_t kept = static_cast<size_t>((cr == nullptr ? stop : cr) - pos_);
-    had_text = kept > 0;
-    *line = std::string_view(pos_, std::min(kept, kLineMax));
+  bool ended = false;
+  if (stop != std::string::npos || at_end_) {
+    // The whole line is in the buffer.
+    ended = stop != std::string::npos;
+    const size_t e = ended ? stop : fill_;
+    const char* from = base + pos_;
+    const char* to = base + e;
+    const char* cr = static_cast<const char*>(std::memchr(from, '\r', e - pos_));
+    if (cr == nullptr || cr == to - 1) {
+      // The usual line: no carriage return, or one just before its end.
+      const size_t kept = static_cast<size_t>((cr == nullptr ? to : cr) - from);
+      had_text = kept > 0;
+      *line = std::string_view(from, std::min(kept, kLineMax));
+    } else {
+      scratch_.clear();
+      KeepText(from, to, &had_text);
+      *line = scratch_;
+    }
+    pos_ = ended ? e + 1 : fill_;
   } else {
+    // A line longer than the buffer: its first characters, the rest skipped.
     scratch_.clear();
-    for (const char* p = pos_; p < stop; ++p) {
-      if (*p == '\r') continue;
-      had_text = true;
-      if (scratch_.size() == kLineMax) break;
-      scratch_.push_back(*p);
+    for (;;) {
+      const size_t e = stop == std::string::npos ? fill_ : stop;
+      KeepText(base + pos_, base + e, &had_text);
+      if (stop != std::string::npos) {
+        ended = true;
+        pos_ = e + 1;
+        break;
+      }
+      pos_ = fill_;
+      if (!Refill()) break;
+      base = buffer_.get();
+      stop = FindStop();
     }
     *line = scratch_;
   }
-  pos_ = ended ? stop + 1 : end_;
+  const bool line_feed = ended && buffer_[pos_ - 1] == '\n';
   if (!line_feed && !had_text) {
     ended_early_ = ended;
     return false;
@@ -61,14 +130,23 @@ bool MemoryLogReader::Next(std::string_view* line) {
   return true;
 }
 
-size_t LogSplitPoint(std::string_view bytes) {
-  const size_t middle = bytes.size() / 2;
-  const size_t line_feed = bytes.find('\n', middle == 0 ? 0 : middle - 1);
-  return line_feed == std::string_view::npos ? bytes.size() : line_feed + 1;
+int64_t LogSplitPoint(int handle, int64_t size) {
+  const int64_t middle = size / 2;
+  char block[64 * 1024];
+  for (int64_t at = middle == 0 ? 0 : middle - 1; at < size;) {
+    int32_t got = 0;
+    if (HostReadAt(handle, at, block, sizeof block, &got) != 0 || got <= 0) break;
+    const void* lf = std::memchr(block, '\n', static_cast<size_t>(got));
+    if (lf != nullptr) {
+      return std::min(size, at + (static_cast<const char*>(lf) - block) + 1);
+    }
+    at += got;
+  }
+  return size;
 }
 
-HalfCounter::HalfCounter(std::string_view bytes, const RecentWindowBounds& window, HalfTally* tally)
-    : reader_(bytes), window_(window), tally_(tally) {}
+HalfCounter::HalfCounter(LogRangeReader* reader, const RecentWindowBounds& window, HalfTally* tally)
+    : reader_(reader), window_(window), tally_(tally) {}
 
 HalfName* HalfCounter::Find(std::string_view name, uint64_t hash) {
   HalfTally& t = *tally_;
@@ -95,8 +173,8 @@ HalfName* HalfCounter::Find(std::string_view name, uint64_t hash) {
 
 bool HalfCounter::Step() {
   std::string_view line;
-  if (!reader_.Next(&line)) {
-    tally_->ended_early = reader_.EndedEarly();
+  if (!reader_->Next(&line)) {
+    tally_->ended_early = reader_->EndedEarly();
     return false;
   }
   ++tally_->lines;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,31 +20,47 @@
 
 struct DiskFileEntry;
 
-// Reads the lines of log bytes held in memory as the download pass reads the
-// file: a line ends at a line feed or a Ctrl-Z, carriage returns anywhere are
-// dropped, only the first 80 characters are kept; a Ctrl-Z where a line would
-// start, or a last piece holding nothing but carriage returns, ends the log.
-class MemoryLogReader {
+// Reads the lines of a stretch of the open download log as the download
+// pass's line reader reads the file: a line ends at a line feed or a Ctrl-Z,
+// carriage returns anywhere are dropped, only the first 80 characters are
+// kept; a Ctrl-Z where a line would start, or a last piece holding nothing
+// but carriage returns, ends the log. The stretch is read through a buffer of
+// its own with reads that do not move the file's pointer, so two readers may
+// read one log at once; a failed read is the end of the data.
+class LogRangeReader {
  public:
-  explicit MemoryLogReader(std::string_view bytes);
+  static constexpr size_t kBufferSize = 1024 * 1024;
+  // Bytes `begin` up to `end` (or up to the end of the file, however long it
+  // has grown, for kToTheEnd) of the file open as `handle`.
+  static constexpr int64_t kToTheEnd = INT64_MAX;
+  LogRangeReader(int handle, int64_t begin, int64_t end, size_t buffer_size = kBufferSize);
   // The next line (valid until the next call), or false at the log's end.
   bool Next(std::string_view* line);
-  // True when the log ended before its last byte (a Ctrl-Z where a line
-  // starts, or nothing but carriage returns after the last line).
+  // True when the log ended before the stretch did (a Ctrl-Z where a line
+  // starts, or carriage returns alone ended by a Ctrl-Z).
   bool EndedEarly() const { return ended_early_; }
 
  private:
-  const char* pos_;
-  const char* end_;
-  bool has_mark_;  // the bytes hold a Ctrl-Z somewhere
+  bool Refill();
+  size_t FindStop() const;
+  void KeepText(const char* from, const char* to, bool* had_text);
+  int handle_;
+  int64_t next_;  // where the next read starts
+  int64_t end_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
+  size_t pos_ = 0;
+  size_t fill_ = 0;
+  bool at_end_ = false;    // nothing more to read
+  bool has_mark_ = false;  // the buffer holds a Ctrl-Z
   bool ended_early_ = false;
   std::string scratch_;
 };
 
-// Where the second half of `bytes` starts: the first line start at or after
-// the middle, just after a line feed (every line feed ends a line the reader
-// reads), or the size when there is none.
-size_t LogSplitPoint(std::string_view bytes);
+// Where the second half of the log open as `handle` (`size` bytes) starts:
+// the first line start at or after the middle, just after a line feed (every
+// line feed ends a line the reader reads), or `size` when there is none.
+int64_t LogSplitPoint(int handle, int64_t size);
 
 // One name's lines within a half.
 struct HalfName {
@@ -74,13 +91,13 @@ struct HalfTally {
 // access to anything the other half's counter uses.
 class HalfCounter {
  public:
-  HalfCounter(std::string_view bytes, const RecentWindowBounds& window, HalfTally* tally);
+  HalfCounter(LogRangeReader* reader, const RecentWindowBounds& window, HalfTally* tally);
   // Counts the next line; false (counting nothing) at the half's end.
   bool Step();
 
  private:
   HalfName* Find(std::string_view name, uint64_t hash);
-  MemoryLogReader reader_;
+  LogRangeReader* reader_;
   RecentWindowBounds window_;
   LogDayCache days_;
   HalfTally* tally_;

@@ -14,6 +14,7 @@
 #include "counting/disk_files.h"
 #include "counting/download_pass.h"
 #include "fileio/text_file.h"
+#include "host/host_file.h"
 #include "run/run_state.h"
 #include "support/scratch_folder.h"
 
@@ -38,8 +39,26 @@ std::vector<std::string> FileReaderLines(const std::string& path, const std::str
   return lines;
 }
 
-std::vector<std::string> MemoryReaderLines(const std::string& bytes) {
-  MemoryLogReader reader(bytes);
+// An open handle of a file holding `bytes`, closed with the object.
+class LogFile {
+ public:
+  LogFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    if (HostOpen(path, 0, &handle_) != 0) handle_ = -1;
+  }
+  ~LogFile() {
+    if (handle_ >= 0) HostClose(handle_);
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  int handle() const { return handle_; }
+
+ private:
+  int handle_ = -1;
+};
+
+std::vector<std::string> RangeReaderLines(int handle, size_t buffer_size) {
+  LogRangeReader reader(handle, 0, LogRangeReader::kToTheEnd, buffer_size);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.Next(&line)) lines.emplace_back(line);
@@ -56,7 +75,7 @@ class LogHalvesTest : public ConsoleTest {
   ScratchFolder scratch_{"quibo-log-halves"};
 };
 
-TEST_F(LogHalvesTest, MemoryReaderReadsLinesAsTheFileReader) {
+TEST_F(LogHalvesTest, RangeReaderReadsLinesAsTheFileReader) {
   const std::string long_line(100, 'L');
   const std::string cases[] = {
       "",
@@ -75,32 +94,46 @@ TEST_F(LogHalvesTest, MemoryReaderReadsLinesAsTheFileReader) {
       std::string(79, 'x') + "\r\r\ryz\r\n",  // carriage returns around the 80th
       long_line +
           "\x1A"
-          "B\r\n",  // a long line ended by Ctrl-Z
-      std::string(200, '\r') + "A\r\n",
+          "B\r\n",                       // a long line ended by Ctrl-Z
+      std::string(200, '\r') + "A\r\n",  // carriage returns longer than a buffer
+      std::string(200, '\r') +
+          "\x1A"
+          "A\r\n",
       "\n\n\n",
+      long_line,  // one long line, no end
   };
   const std::string path = scratch_.root() + "/LOG.TXT";
   for (const std::string& bytes : cases) {
-    EXPECT_EQ(MemoryReaderLines(bytes), FileReaderLines(path, bytes))
-        << testing::PrintToString(bytes);
+    const std::vector<std::string> expected = FileReaderLines(path, bytes);
+    LogFile file(path, bytes);
+    // Buffers smaller than a line take the long-line path.
+    for (const size_t buffer : {size_t{1}, size_t{7}, size_t{64}, LogRangeReader::kBufferSize}) {
+      EXPECT_EQ(RangeReaderLines(file.handle(), buffer), expected)
+          << testing::PrintToString(bytes) << " through a buffer of " << buffer;
+    }
   }
 }
 
 TEST_F(LogHalvesTest, SplitPointIsTheStartOfALine) {
-  const std::string long_line(200, 'L');
+  const std::string long_line(200000, 'L');
   struct Case {
     std::string bytes;
-    size_t split;
+    int64_t split;
   };
   const Case cases[] = {
       {"", 0},
-      {"A\r\n", 3},  // the middle within the only line
-      {"AAAA\r\nBBBB\r\n", 6},
-      {"A\r\n" + long_line + "\r\nB\r\n", 205},  // the middle within a long line
-      {long_line, 200},                          // no line feed at all
-      {"A\r\nB\r\nC\r\nD\r\n", 6},               // the middle at a line start
+      {"A\r\n", 3},                                 // the middle within the only line
+      {"AAAA\r\nBBBB\r\n", 6},                      // the middle at a line start
+      {"A\r\n" + long_line + "\r\nB\r\n", 200005},  // within a line longer than a read
+      {long_line, 200000},                          // no line feed at all
+      {"A\r\nB\r\nC\r\nD\r\n", 6},
   };
-  for (const Case& c : cases) EXPECT_EQ(LogSplitPoint(c.bytes), c.split) << c.bytes;
+  const std::string path = scratch_.root() + "/LOG.TXT";
+  for (const Case& c : cases) {
+    LogFile file(path, c.bytes);
+    EXPECT_EQ(LogSplitPoint(file.handle(), static_cast<int64_t>(c.bytes.size())), c.split)
+        << c.bytes.substr(0, 20);
+  }
 }
 
 // What the store holds, for comparing two ways of filling it.
@@ -136,9 +169,9 @@ void StartStore(int window_days) {
   SetRecentWindow(20261213, window_days);
 }
 
-StoreView OneByOne(const std::string& bytes, int window_days) {
+StoreView OneByOne(int handle, int window_days) {
   StartStore(window_days);
-  MemoryLogReader reader(bytes);
+  LogRangeReader reader(handle, 0, LogRangeReader::kToTheEnd);
   std::string_view line;
   while (reader.Next(&line)) {
     const LogLineFields f = SplitLogLine(line);
@@ -148,18 +181,20 @@ StoreView OneByOne(const std::string& bytes, int window_days) {
 }
 
 // As the download pass counts on two threads (here on one): the second half
-// counts only when the log did not end within the first.
-StoreView InHalves(const std::string& bytes, size_t split, int window_days) {
+// counts only when the log did not end within the first. Small buffers make
+// lines cross the readers' refills.
+StoreView InHalves(int handle, int64_t split, int window_days, size_t buffer) {
   StartStore(window_days);
-  const std::string_view all(bytes);
   const RecentWindowBounds window = CurrentRecentWindow();
   HalfTally first;
   HalfTally second;
-  HalfCounter one(all.substr(0, split), window, &first);
+  LogRangeReader one_reader(handle, 0, split, buffer);
+  HalfCounter one(&one_reader, window, &first);
   while (one.Step()) {
   }
   if (!first.ended_early) {
-    HalfCounter two(all.substr(split), window, &second);
+    LogRangeReader two_reader(handle, split, LogRangeReader::kToTheEnd, buffer + 4);
+    HalfCounter two(&two_reader, window, &second);
     while (two.Step()) {
     }
   }
@@ -188,13 +223,14 @@ TEST_F(LogHalvesTest, EverySplitLeavesTheStoreOfTheLinesOneByOne) {
   log += Line("(D)", "bad date", "11:03", "A.ZIP");
   log += Line("(D)", "12-12-2026", "11:04", "THIRD.ZIP");
   log += Line("(D)", "12-12-2026", "23:59", "A.ZIP");  // the last line
+  LogFile file(scratch_.root() + "/LOG.TXT", log);
   for (const int window : {0, 30, 3650}) {
-    const StoreView expected = OneByOne(log, window);
+    const StoreView expected = OneByOne(file.handle(), window);
     ASSERT_EQ(expected.nodes.size(), 4u);  // A, B, C and LATE
     for (size_t split = 0; split <= log.size(); ++split) {
       // The reader's halves start at line starts only.
       if (split != 0 && split != log.size() && log[split - 1] != '\n') continue;
-      EXPECT_TRUE(InHalves(log, split, window) == expected)
+      EXPECT_TRUE(InHalves(file.handle(), static_cast<int64_t>(split), window, 5) == expected)
           << "window " << window << ", split at " << split;
     }
   }
@@ -205,20 +241,22 @@ TEST_F(LogHalvesTest, CountsSaturateAcrossTheHalves) {
   for (int i = 0; i < 40000; ++i) log += Line("(D)", "12-12-2026", "10:00", "SAT.ZIP");
   const size_t split = log.size();
   for (int i = 0; i < 30000; ++i) log += Line("(D)", "12-13-2026", "10:01", "SAT.ZIP");
-  const StoreView expected = OneByOne(log, 30);
+  LogFile file(scratch_.root() + "/LOG.TXT", log);
+  const StoreView expected = OneByOne(file.handle(), 30);
   ASSERT_EQ(expected.nodes,
             std::vector<std::string>{"SAT.ZIP|65535|12-13-2026|10:01|26/01/02|65535"});
   EXPECT_EQ(expected.downloads_counted, 70000);
-  EXPECT_TRUE(InHalves(log, split, 30) == expected);
+  EXPECT_TRUE(InHalves(file.handle(), static_cast<int64_t>(split), 30, 4096) == expected);
 }
 
 TEST_F(LogHalvesTest, AnEndWithinTheFirstHalfDropsTheSecond) {
   const std::string first = Line("(D)", "12-01-2026", "10:00", "A.ZIP") + "\x1A";
   const std::string second = Line("(D)", "12-02-2026", "10:00", "B.ZIP");
   const std::string log = first + "\r\n" + second;
-  const StoreView expected = OneByOne(log, 0);
+  LogFile file(scratch_.root() + "/LOG.TXT", log);
+  const StoreView expected = OneByOne(file.handle(), 0);
   ASSERT_EQ(expected.nodes.size(), 1u);
-  EXPECT_TRUE(InHalves(log, first.size() + 2, 0) == expected);
+  EXPECT_TRUE(InHalves(file.handle(), static_cast<int64_t>(first.size() + 2), 0, 5) == expected);
 }
 
 }  // namespace

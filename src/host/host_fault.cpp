@@ -1,6 +1,8 @@
 // Fault seam of the host layer: counts calls per operation and fails armed ones.
 #include "host/host_fault.h"
 
+#include <mutex>
+
 namespace {
 
 constexpr int kOpCount = static_cast<int>(HostOp::kCount);
@@ -24,6 +26,9 @@ struct FaultState {
 };
 
 FaultState g_faults;
+// Calls may come from two threads at once (the download pass's readers); an
+// action may itself call the host layer.
+std::recursive_mutex g_faults_lock;
 
 int Index(HostOp op) {
   const int i = static_cast<int>(op);
@@ -33,6 +38,7 @@ int Index(HostOp op) {
 }  // namespace
 
 void HostFailNth(HostOp op, int nth, int error, int times) {
+  const std::lock_guard<std::recursive_mutex> hold(g_faults_lock);
   const int i = Index(op);
   if (i < 0) return;
   ArmedFault& f = g_faults.faults[i];
@@ -43,12 +49,14 @@ void HostFailNth(HostOp op, int nth, int error, int times) {
 }
 
 void HostDiskFullAfter(int nth_write) {
+  const std::lock_guard<std::recursive_mutex> hold(g_faults_lock);
   g_faults.disk_full_armed = true;
   g_faults.disk_full_from_write =
       g_faults.calls[static_cast<int>(HostOp::kWrite)] + (nth_write < 1 ? 1 : nth_write);
 }
 
 void HostRunBefore(HostOp op, int nth, std::function<void()> action) {
+  const std::lock_guard<std::recursive_mutex> hold(g_faults_lock);
   const int i = Index(op);
   if (i < 0) return;
   g_faults.action_call[i] = g_faults.calls[i] + (nth < 1 ? 1 : nth);
@@ -56,15 +64,18 @@ void HostRunBefore(HostOp op, int nth, std::function<void()> action) {
 }
 
 void HostResetFaults() {
+  const std::lock_guard<std::recursive_mutex> hold(g_faults_lock);
   g_faults = FaultState{};
 }
 
 int64_t HostCallCount(HostOp op) {
+  const std::lock_guard<std::recursive_mutex> hold(g_faults_lock);
   const int i = Index(op);
   return i < 0 ? 0 : g_faults.calls[i];
 }
 
 int HostFaultCheck(HostOp op) {
+  const std::lock_guard<std::recursive_mutex> hold(g_faults_lock);
   const int i = Index(op);
   if (i < 0) return 0;
   const int64_t call = ++g_faults.calls[i];

@@ -180,6 +180,28 @@ int HostRead(int handle, void* buffer, int32_t count, int32_t* got) {
   return kDosOk;
 }
 
+int HostReadAt(int handle, int64_t offset, void* buffer, int32_t count, int32_t* got) {
+  *got = 0;
+  if (const int fault = HostFaultCheck(HostOp::kRead)) return fault;
+  if (handle < 0) return kDosBadHandle;
+  if (count < 0 || offset < 0 || IsOverlayHandle(handle)) return kDosAccessDenied;
+  char* out = static_cast<char*>(buffer);
+  int32_t total = 0;
+  while (total < count) {
+    const ssize_t n = pread(handle, out + total, static_cast<size_t>(count - total),
+                            static_cast<off_t>(offset + total));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (total > 0) break;
+      return LastError();
+    }
+    if (n == 0) break;
+    total += static_cast<int32_t>(n);
+  }
+  *got = total;
+  return kDosOk;
+}
+
 int HostWrite(int handle, const void* buffer, int32_t count, int32_t* written) {
   *written = 0;
   if (const int fault = HostFaultCheck(HostOp::kWrite)) return fault;

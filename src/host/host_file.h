@@ -128,6 +128,10 @@ int HostStampAt(const std::string& name, HostFileStamp* stamp);
 // Reads up to `count` bytes (fewer only at end of file); *got is 0 at end of
 // file. A negative or unopened handle gives kDosBadHandle.
 int HostRead(int handle, void* buffer, int32_t count, int32_t* got);
+// Reads up to `count` bytes from byte `offset` of the file without moving
+// its pointer (fewer only at end of file), so that several threads may read
+// one file at once. A file of the preview overlay answers kDosAccessDenied.
+int HostReadAt(int handle, int64_t offset, void* buffer, int32_t count, int32_t* got);
 // Writes `count` bytes; *written may be short when the disk is full (no
 // error), as it is after any failure once part of the data is written. A file
 // that has reached the largest size allowed to it (a file-size limit) counts
