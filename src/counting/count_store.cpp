@@ -177,8 +177,38 @@ void OnFailedAllocation() {
   CountStoreOutOfMemory();
 }
 
+// What the last full drawing of the "Memory Available" line left: while the
+// screen still shows exactly that row, in the same window and colours, and
+// the figure is the same, drawing it again would write the same cells, so
+// only the cursor and colour are left where the drawing leaves them. The
+// line is drawn for every new name, tens of thousands of times a run.
+struct MemoryRowMemo {
+  bool valid = false;
+  int left = 0, top = 0, right = 0, bottom = 0;  // the window drawn in
+  uint8_t background = 0;                        // TextAttr's background bits on entry
+  int64_t bytes = 0;
+  uint8_t attr_after = 0;
+  int cursor_column = 0, cursor_row = 0;  // where the drawing left the cursor
+  ScreenCell row[kScreenColumns];         // screen row top + 1
+};
+MemoryRowMemo memory_row;
+
 // The "Memory Available" line of the download pass's status window.
 void ShowMemoryAvailable() {
+  ScreenState& screen = Screen();
+  MemoryRowMemo& m = memory_row;
+  const int64_t bytes = HostMemoryAvailable();
+  if (m.valid && m.bytes == bytes && m.left == screen.window_left && m.top == screen.window_top &&
+      m.right == screen.window_right && m.bottom == screen.window_bottom &&
+      (screen.text_attr & 0x70) == m.background &&
+      (ConsoleGetMode() == ConsoleMode::kMemory || ConsoleTakenOver()) &&
+      std::memcmp(m.row, screen.cells[m.top], sizeof m.row) == 0) {
+    screen.text_attr = m.attr_after;
+    screen.cursor_column = m.cursor_column;
+    screen.cursor_row = m.cursor_row;
+    return;
+  }
+  const uint8_t background = screen.text_attr & 0x70;
   GoToXY(2, 2);
   TextColor(10);
   ConsoleWrite("Memory Available: ");
@@ -186,13 +216,29 @@ void ShowMemoryAvailable() {
   // The figure changes a few times a second at most: formatted only then.
   static int64_t shown_bytes = -1;
   static std::string shown_text;
-  const int64_t bytes = HostMemoryAvailable();
   if (bytes != shown_bytes) {
     shown_text = GroupedNumber(static_cast<double>(bytes), 7, 0);
     shown_bytes = bytes;
   }
   ConsoleWrite(shown_text);
   ConsoleWriteLine(" Bytes");
+  // Remembered only when the text stayed on its row (no wrap, hence no
+  // scroll): then the cells written are exactly those of that row.
+  const size_t width = static_cast<size_t>(screen.window_right - screen.window_left + 1);
+  m.valid = 1 + std::string_view("Memory Available: ").size() + shown_text.size() + 6 < width &&
+            screen.cursor_column == screen.window_left &&
+            screen.cursor_row == screen.window_top + 2 && screen.window_top < kScreenRows;
+  if (!m.valid) return;
+  m.left = screen.window_left;
+  m.top = screen.window_top;
+  m.right = screen.window_right;
+  m.bottom = screen.window_bottom;
+  m.background = background;
+  m.bytes = bytes;
+  m.attr_after = screen.text_attr;
+  m.cursor_column = screen.cursor_column;
+  m.cursor_row = screen.cursor_row;
+  std::memcpy(m.row, screen.cells[m.top], sizeof m.row);
 }
 
 }  // namespace
@@ -331,6 +377,18 @@ void AddDownloadTotals(const NameTotals& totals) {
   store.node_entries.push_back(static_cast<uint32_t>(entry - store.entries.data()));
   SyncNode(store.nodes.size() - 1);
   store.ordered_valid = false;
+}
+
+void ReserveCountStore(size_t names) {
+  store.entries.reserve(store.entries.size() + names);
+  store.node_entries.reserve(store.node_entries.size() + names);
+  NameTableReserve(&store.index, store.index.used + names, RehashSlot);
+}
+
+void CountTotalsHint(uint64_t hash) {
+  if (store.index.slots.empty()) return;
+  __builtin_prefetch(
+      &store.index.slots[static_cast<size_t>(hash) & (store.index.slots.size() - 1)]);
 }
 
 uint64_t CountSlotHint(std::string_view name) {
@@ -494,4 +552,5 @@ void ResetCountStore() {
   store.ordered_valid = true;
   store.fail_after_nodes = -1;
   recent = RecentWindowState{};
+  memory_row.valid = false;
 }

@@ -87,6 +87,13 @@ struct NameTotals {
 // it leaves the store as the lines would.
 void AddDownloadTotals(const NameTotals& totals);
 
+// Makes room for `names` more names, so that adding them moves nothing.
+void ReserveCountStore(size_t names);
+// Hint before AddDownloadTotals (as CountSlotHint before AddDownload): brings
+// the index slot of the name with this hash (ShortNameHash of the name cut to
+// 12) toward the processor's cache.
+void CountTotalsHint(uint64_t hash);
+
 // Downloads of one month.
 struct MonthTotal {
   int year = 0;

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
+#include "console/console.h"
 #include "console/console_fixture.h"
 #include "counting/disk_files.h"
+#include "host/memory.h"
 #include "run/run_state.h"
 #include "support/log_check.h"
 #include "support/run_end.h"
@@ -338,6 +342,59 @@ TEST_F(CountStoreTest, HintsChangeNothing) {
   EXPECT_EQ(FindCountNode("GONE.ZIP"), nullptr);
   // The hint answers the hash a lookup of the name (cut to 12) starts from.
   EXPECT_EQ(CountSlotHint("A-NAME-LONGER-THAN-TWELVE.ZIP"), CountSlotHint("A-NAME-LONGE"));
+}
+
+}  // namespace
+
+namespace {
+
+// The "Memory Available" line drawn for each new name skips its writing while
+// the screen still shows it: after every name the screen (cells, cursor,
+// colour) must be the one a full drawing gives, whatever came between.
+TEST_F(CountStoreTest, MemoryLineLeavesTheScreenOfAFullDrawing) {
+  struct Step {
+    const char* what;
+    void (*between)();
+  };
+  const Step steps[] = {
+      {"nothing", [] {}},
+      {"nothing again", [] {}},
+      {"a cell of the row written over", [] { WriteAt(9, 12, "#", 14, 1); }},
+      {"the cursor moved", [] { GoToXY(5, 6); }},
+      {"a blue background", [] { TextBackground(1); }},
+      {"back to black", [] { TextBackground(0); }},
+      {"another figure", [] { HostFakeMemoryAvailable(123456789); }},
+      {"the same figure", [] {}},
+      {"another window", [] { SetWindow(3, 12, 70, 18); }},
+      {"a window too narrow for the line", [] { SetWindow(3, 12, 30, 18); }},
+      {"a window of one row", [] { SetWindow(3, 12, 70, 12); }},
+      {"the first window again", [] { SetWindow(2, 11, 76, 19); }},
+  };
+  SetWindow(2, 11, 76, 19);
+  HostFakeMemoryAvailable(5000000);
+  int i = 0;
+  for (const Step& step : steps) {
+    const std::string name = "N" + std::to_string(i++) + ".ZIP";
+    AddDiskFile(name, "26/01/02");
+    step.between();
+    const ScreenState before = Screen();
+    AddDownload("01-01-2026", "10:00", name, 1);
+    const ScreenState got = Screen();
+    Screen() = before;
+    GoToXY(2, 2);
+    TextColor(10);
+    ConsoleWrite("Memory Available: ");
+    TextColor(15);
+    ConsoleWrite(GroupedNumber(static_cast<double>(HostMemoryAvailable()), 7, 0));
+    ConsoleWriteLine(" Bytes");
+    const ScreenState& full = Screen();
+    EXPECT_EQ(std::memcmp(got.cells, full.cells, sizeof got.cells), 0) << step.what;
+    EXPECT_EQ(got.cursor_column, full.cursor_column) << step.what;
+    EXPECT_EQ(got.cursor_row, full.cursor_row) << step.what;
+    EXPECT_EQ(got.text_attr, full.text_attr) << step.what;
+    Screen() = got;
+  }
+  HostFakeMemoryAvailable(-1);
 }
 
 }  // namespace

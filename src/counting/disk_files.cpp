@@ -115,6 +115,11 @@ void ReadDiskDates(DiskFileEntry* const* entries, size_t count) {
   }
 }
 
+void DiskFileHint(uint64_t hash) {
+  const std::vector<NameIndexSlot>& slots = DiskFileList.latest.slots;
+  if (!slots.empty()) __builtin_prefetch(&slots[static_cast<size_t>(hash) & (slots.size() - 1)]);
+}
+
 std::string DiskDateText(uint16_t dos_date) {
   const int year = 1980 + (dos_date >> 9);
   const int month = (dos_date >> 5) & 0x0F;

@@ -66,6 +66,9 @@ DiskFileEntry* DiskFileToDate(std::string_view name);
 // reads them at an entry's first lookup. Calls on distinct entries may run at
 // once on several threads while nothing else uses the table.
 void ReadDiskDates(DiskFileEntry* const* entries, size_t count);
+// Brings the index slot of the name with this hash (ShortNameHash) toward the
+// processor's cache, before a lookup. Changes nothing.
+void DiskFileHint(uint64_t hash);
 // "yy/mm/dd" from a DOS date word.
 std::string DiskDateText(uint16_t dos_date);
 

@@ -154,28 +154,88 @@ class LogLookahead {
 // there: below it the threads' start costs more than they save.
 constexpr int64_t kTwoThreadLogBytes = 4 * 1024 * 1024;
 
-// The second thread of a two-thread count, while it runs: what the first
-// thread needs to stop it (on ESC, a stop signal or lack of memory).
-struct CountingWorker {
-  std::thread thread;
+// A count on two threads (log_halves.h), shared by both. Each thread counts
+// its half of the log; once both are done, each lists the files of its
+// names whose dates are still to be read (the second thread only those the
+// first half does not name, so no file is on both lists), and both read the
+// dates of both lists, taking a few at a time.
+struct TwoThreadCount {
+  int handle = -1;
+  int64_t split = 0;
+  RecentWindowBounds window;
+  size_t expected_names = 0;
+  HalfTally first;
+  HalfTally second;
+  std::thread worker;
   std::atomic<bool> stop{false};
-  std::atomic<long> lines{0};  // lines counted so far, published every 1024
-  std::atomic<bool> done{false};
+  std::atomic<long> second_lines{0};  // lines of the second half counted, every 1024
+  std::atomic<bool> second_counted{false};
+  std::atomic<bool> first_counted{false};
+  std::vector<DiskFileEntry*> first_dates;
+  std::vector<DiskFileEntry*> second_dates;
+  std::atomic<bool> first_listed{false};
+  std::atomic<bool> second_listed{false};
+  std::atomic<size_t> next_date{0};
 };
-CountingWorker* g_worker = nullptr;
+TwoThreadCount* g_count = nullptr;
+
+constexpr size_t kDatesTaken = 64;
+
+// Waits until `flag` is set; false when the count is stopped first.
+bool WaitFor(const TwoThreadCount& c, const std::atomic<bool>& flag) {
+  while (!flag.load(std::memory_order_acquire)) {
+    if (c.stop.load(std::memory_order_relaxed)) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return true;
+}
+
+// Reads dates from both lists, a few at a time, until none is left.
+void ReadListedDates(TwoThreadCount* c) {
+  const size_t a = c->first_dates.size();
+  const size_t total = a + c->second_dates.size();
+  for (;;) {
+    const size_t from = c->next_date.fetch_add(kDatesTaken);
+    if (from >= total) return;
+    for (size_t i = from; i < std::min(total, from + kDatesTaken); ++i) {
+      DiskFileEntry* entry = i < a ? c->first_dates[i] : c->second_dates[i - a];
+      ReadDiskDates(&entry, 1);
+    }
+  }
+}
+
+void SecondThread(TwoThreadCount* c) {
+  LogRangeReader reader(c->handle, c->split, LogRangeReader::kToTheEnd);
+  HalfCounter counter(&reader, c->window, &c->second, c->expected_names);
+  long published = 0;
+  while (counter.Step() > 0) {
+    if (c->second.lines - published >= 1024) {
+      published = c->second.lines;
+      c->second_lines.store(published, std::memory_order_release);
+      if (c->stop.load(std::memory_order_relaxed)) return;
+    }
+  }
+  c->second_lines.store(c->second.lines, std::memory_order_release);
+  c->second_counted.store(true, std::memory_order_release);
+  if (!WaitFor(*c, c->first_counted)) return;
+  c->second_dates = DatesToRead(c->second, &c->first);
+  c->second_listed.store(true, std::memory_order_release);
+  if (!WaitFor(*c, c->first_listed)) return;
+  ReadListedDates(c);
+}
 
 // Stops the second thread and waits for it (unless it stopped for lack of
 // memory, for good: then it is left).
 void StopWorker() {
-  CountingWorker* w = g_worker;
-  if (w == nullptr) return;
-  g_worker = nullptr;
-  w->stop.store(true);
-  if (!w->thread.joinable()) return;
+  TwoThreadCount* c = g_count;
+  if (c == nullptr) return;
+  g_count = nullptr;
+  c->stop.store(true);
+  if (!c->worker.joinable()) return;
   if (CountingThreadOutOfMemory()) {
-    w->thread.detach();
+    c->worker.detach();
   } else {
-    w->thread.join();
+    c->worker.join();
   }
 }
 
@@ -192,86 +252,76 @@ void CheckWhileCounting() {
   }
 }
 
-// Counts the log on two threads (log_halves.h): this thread counts the first
-// half under the status window, the second thread the second half; then
-// this thread shows the second half's lines on the status window as they are
-// counted, both read the files' dates, and the halves go into the count
-// store. Answers the lines counted, or -1 (nothing counted) when the log
-// cannot be read in stretches.
+// Counts the log on two threads: this thread counts the first half under the
+// status window, showing each line as the one-thread pass does, then the
+// second half's lines as the second thread counts them; both read the files'
+// dates, and the halves go into the count store in the log's order. Answers
+// the lines counted, or -1 (nothing counted) when the log cannot be read in
+// stretches.
 long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
   DownloadPassState& s = DownloadPassCounters;
   // Both threads read the log where they count it, without moving its
   // pointer; a log that cannot be read so is counted on one thread.
-  const int handle = log->handle;
   char probe = 0;
   int32_t got = 0;
-  if (HostReadAt(handle, 0, &probe, 1, &got) != 0) return -1;
-  const int64_t split = LogSplitPoint(handle, size);
-  const RecentWindowBounds window = CurrentRecentWindow();
-  HalfTally first;
-  HalfTally second;
+  if (HostReadAt(log->handle, 0, &probe, 1, &got) != 0) return -1;
+  TwoThreadCount count;
+  TwoThreadCount* c = &count;
+  c->handle = log->handle;
+  c->split = LogSplitPoint(c->handle, size);
+  c->window = CurrentRecentWindow();
+  // Most names of a log are files of the download folders.
+  c->expected_names = std::min(DiskFileList.entries.size(), static_cast<size_t>(size / 64)) + 1024;
 
   // A failed allocation on either thread ends the run through the count
   // store's handler, the second thread stopped first.
   InstallOutOfMemoryHandler();
   SetOutOfMemoryStopHook(StopWorker);
-  CountingWorker worker;
-  g_worker = &worker;
-  worker.thread = std::thread([&worker, &second, window, handle, split] {
-    LogRangeReader reader(handle, split, LogRangeReader::kToTheEnd);
-    HalfCounter counter(&reader, window, &second);
-    long n = 0;
-    while (counter.Step()) {
-      if ((++n & 1023) == 0) {
-        worker.lines.store(n, std::memory_order_release);
-        if (worker.stop.load(std::memory_order_relaxed)) break;
-      }
-    }
-    worker.lines.store(second.lines, std::memory_order_release);
-    worker.done.store(true, std::memory_order_release);
-  });
+  g_count = c;
+  c->worker = std::thread(SecondThread, c);
 
-  LogRangeReader reader(handle, 0, split);
-  HalfCounter counter(&reader, window, &first);
-  for (;;) {
-    CheckWhileCounting();
-    if (!counter.Step()) break;
-    if (s.WindowShown) UpdateStatusWindow();
+  LogRangeReader reader(c->handle, 0, c->split);
+  HalfCounter counter(&reader, c->window, &c->first, c->expected_names);
+  for (size_t n = counter.Step(); n > 0; n = counter.Step()) {
+    for (size_t i = 0; i < n; ++i) {
+      CheckWhileCounting();
+      if (s.WindowShown) UpdateStatusWindow();
+    }
   }
-  if (first.ended_early) {
+  if (c->first.ended_early) {
     // The log ends within the first half: the second half is no part of it.
     StopWorker();
-    second = HalfTally{};
+    c->second = HalfTally{};
+    HostMarkPhase("count");
+    std::vector<DiskFileEntry*> dates = DatesToRead(c->first, nullptr);
+    ReadDiskDates(dates.data(), dates.size());
   } else {
     long shown = 0;
     for (;;) {
-      const bool done = worker.done.load(std::memory_order_acquire);
-      const long ready = worker.lines.load(std::memory_order_acquire);
+      const bool done = c->second_counted.load(std::memory_order_acquire);
+      const long ready = c->second_lines.load(std::memory_order_acquire);
       for (; shown < ready; ++shown) {
         CheckWhileCounting();
         if (s.WindowShown) UpdateStatusWindow();
       }
       if (done) break;
       CheckWhileCounting();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+    HostMarkPhase("count");
+    c->first_counted.store(true, std::memory_order_release);
+    c->first_dates = DatesToRead(c->first, nullptr);
+    c->first_listed.store(true, std::memory_order_release);
+    WaitFor(*c, c->second_listed);
+    ReadListedDates(c);
     StopWorker();
   }
-
-  HostMarkPhase("count");
-  // The dates of the files named, on both threads, then the store.
-  std::vector<DiskFileEntry*> to_read = DatesToRead(first, second);
-  const size_t half = to_read.size() / 2;
-  std::thread dates(
-      [&to_read, half] { ReadDiskDates(to_read.data() + half, to_read.size() - half); });
-  ReadDiskDates(to_read.data(), half);
-  dates.join();
   HostMarkPhase("dates");
   SetOutOfMemoryStopHook(nullptr);
-  AddHalvesToStore(first, &second);
+  AddHalvesToStore(c->first, &c->second);
   RemoveOutOfMemoryHandler();
   HostMarkPhase("store");
-  return first.lines + second.lines;
+  return c->first.lines + c->second.lines;
 }
 
 // Reads the whole log into the count store under the status window.

@@ -145,8 +145,17 @@ int64_t LogSplitPoint(int handle, int64_t size) {
   return size;
 }
 
-HalfCounter::HalfCounter(LogRangeReader* reader, const RecentWindowBounds& window, HalfTally* tally)
-    : reader_(reader), window_(window), tally_(tally) {}
+HalfCounter::HalfCounter(LogRangeReader* reader, const RecentWindowBounds& window, HalfTally* tally,
+                         size_t expected_names)
+    : reader_(reader), window_(window), tally_(tally) {
+  if (expected_names == 0) return;
+  HalfTally& t = *tally_;
+  t.names.reserve(expected_names);
+  NameTableReserve(&t.index, expected_names, [&](const NameIndexSlot& slot) {
+    return ShortNameHash(t.names[slot.position - 1].Name());
+  });
+  if (window_.on) t.months.reserve(expected_names * kRecentMonths);
+}
 
 HalfName* HalfCounter::Find(std::string_view name, uint64_t hash) {
   HalfTally& t = *tally_;
@@ -171,44 +180,60 @@ HalfName* HalfCounter::Find(std::string_view name, uint64_t hash) {
   return &n;
 }
 
-bool HalfCounter::Step() {
+size_t HalfCounter::Step() {
+  // The lines, copied (a reader's line lasts until its next one), split and
+  // hashed; the index slot of each name fetched toward the cache.
+  size_t n = 0;
   std::string_view line;
-  if (!reader_->Next(&line)) {
-    tally_->ended_early = reader_->EndedEarly();
-    return false;
+  while (n < kBatch && reader_->Next(&line)) {
+    Pending& p = batch_[n++];
+    if (!line.empty()) std::memcpy(p.text, line.data(), line.size());
+    p.fields = SplitLogLine(std::string_view(p.text, line.size()));
+    p.fields.name = p.fields.name.substr(0, 12);
+    p.fields.date = p.fields.date.substr(0, 16);
+    p.fields.time = p.fields.time.substr(0, 5);
+    p.hash = ShortNameHash(p.fields.name);
+    const std::vector<NameIndexSlot>& slots = tally_->index.slots;
+    if (!slots.empty()) __builtin_prefetch(&slots[p.hash & (slots.size() - 1)]);
   }
-  ++tally_->lines;
-  const LogLineFields fields = SplitLogLine(line);
-  const std::string_view name = fields.name.substr(0, 12);
-  const std::string_view date = fields.date.substr(0, 16);
-  const std::string_view time = fields.time.substr(0, 5);
-  HalfName* n = Find(name, ShortNameHash(name));
-  if (!date.empty()) std::memcpy(n->date, date.data(), date.size());
-  n->date_length = static_cast<uint8_t>(date.size());
-  if (!time.empty()) std::memcpy(n->time, time.data(), time.size());
-  n->time_length = static_cast<uint8_t>(time.size());
-  if (LogLineCount(fields.first) == 0) return true;
+  if (n == 0) {
+    tally_->ended_early = reader_->EndedEarly();
+    return 0;
+  }
+  // The entry behind each first slot whose tag agrees: almost always the
+  // name's.
+  const std::vector<NameIndexSlot>& slots = tally_->index.slots;
+  if (!slots.empty()) {
+    for (size_t i = 0; i < n; ++i) {
+      const NameIndexSlot& slot = slots[batch_[i].hash & (slots.size() - 1)];
+      if (slot.InUse() && slot.tag == NameHashTag(batch_[i].hash)) {
+        const char* entry = reinterpret_cast<const char*>(&tally_->names[slot.position - 1]);
+        __builtin_prefetch(entry);
+        __builtin_prefetch(entry + sizeof(HalfName) - 1);
+      }
+    }
+  }
+  for (size_t i = 0; i < n; ++i) Count(batch_[i]);
+  tally_->lines += static_cast<long>(n);
+  return n;
+}
+
+void HalfCounter::Count(const Pending& line) {
+  const LogLineFields& f = line.fields;
+  HalfName* n = Find(f.name, line.hash);
+  if (!f.date.empty()) std::memcpy(n->date, f.date.data(), f.date.size());
+  n->date_length = static_cast<uint8_t>(f.date.size());
+  if (!f.time.empty()) std::memcpy(n->time, f.time.data(), f.time.size());
+  n->time_length = static_cast<uint8_t>(f.time.size());
+  if (LogLineCount(f.first) == 0) return;
   if (n->downloads < UINT32_MAX) ++n->downloads;
   if (window_.on) {
-    const int day = LogDayOf(date, &days_);
+    const int day = LogDayOf(f.date, &days_);
     const int slot = RecentMonthSlot(window_, day);
     const size_t at = static_cast<size_t>(n - tally_->names.data());
     if (slot >= 0) ++tally_->months[at * kRecentMonths + static_cast<size_t>(slot)];
     if (InRecentWindow(window_, day) && n->recent < UINT32_MAX) ++n->recent;
   }
-  return true;
-}
-
-std::vector<DiskFileEntry*> DatesToRead(const HalfTally& first, const HalfTally& second) {
-  std::vector<DiskFileEntry*> entries;
-  for (const HalfTally* t : {&first, &second}) {
-    for (const HalfName& n : t->names) {
-      if (DiskFileEntry* entry = DiskFileToDate(n.Name())) entries.push_back(entry);
-    }
-  }
-  std::sort(entries.begin(), entries.end());
-  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-  return entries;
 }
 
 namespace {
@@ -220,6 +245,14 @@ HalfName* FindInHalf(HalfTally* t, std::string_view name) {
   });
   return slot == nullptr ? nullptr : &t->names[slot->position - 1];
 }
+
+}  // namespace
+
+bool HalfHolds(const HalfTally& tally, std::string_view name) {
+  return FindInHalf(const_cast<HalfTally*>(&tally), name) != nullptr;
+}
+
+namespace {
 
 NameTotals TotalsOf(const HalfName& n, const HalfTally& t) {
   NameTotals totals;
@@ -236,11 +269,48 @@ NameTotals TotalsOf(const HalfName& n, const HalfTally& t) {
 
 }  // namespace
 
+namespace {
+
+// Hints the tables a name is looked up in next: its slot in the other half,
+// in the count store and in the download-file table.
+void HintName(const HalfTally* other, std::string_view name) {
+  const uint64_t hash = ShortNameHash(name);
+  if (other != nullptr && !other->index.slots.empty()) {
+    __builtin_prefetch(&other->index.slots[hash & (other->index.slots.size() - 1)]);
+  }
+  CountTotalsHint(hash);
+  DiskFileHint(hash);
+}
+
+constexpr size_t kHintDistance = 8;
+
+}  // namespace
+
+std::vector<DiskFileEntry*> DatesToRead(const HalfTally& names, const HalfTally* skip) {
+  std::vector<DiskFileEntry*> entries;
+  for (size_t i = 0; i < names.names.size(); ++i) {
+    if (i + kHintDistance < names.names.size()) {
+      HintName(skip, names.names[i + kHintDistance].Name());
+    }
+    const std::string_view name = names.names[i].Name();
+    if (skip != nullptr && HalfHolds(*skip, name)) continue;
+    if (DiskFileEntry* entry = DiskFileToDate(name)) entries.push_back(entry);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 void AddHalvesToStore(const HalfTally& first, HalfTally* second) {
+  ReserveCountStore(first.names.size() + second->names.size());
+  const HalfTally* other = second->names.empty() ? nullptr : second;
   uint32_t months[kRecentMonths];
-  for (const HalfName& a : first.names) {
+  for (size_t i = 0; i < first.names.size(); ++i) {
+    if (i + kHintDistance < first.names.size()) {
+      HintName(other, first.names[i + kHintDistance].Name());
+    }
+    const HalfName& a = first.names[i];
     NameTotals totals = TotalsOf(a, first);
-    HalfName* b = second->names.empty() ? nullptr : FindInHalf(second, a.Name());
+    HalfName* b = other == nullptr ? nullptr : FindInHalf(second, a.Name());
     if (b != nullptr) {
       b->taken = 1;
       const NameTotals later = TotalsOf(*b, *second);
@@ -249,16 +319,20 @@ void AddHalvesToStore(const HalfTally& first, HalfTally* second) {
       totals.downloads += later.downloads;
       totals.recent += later.recent;
       if (totals.months != nullptr || later.months != nullptr) {
-        for (int i = 0; i < kRecentMonths; ++i) {
-          months[i] = (totals.months != nullptr ? totals.months[i] : 0) +
-                      (later.months != nullptr ? later.months[i] : 0);
+        for (int m = 0; m < kRecentMonths; ++m) {
+          months[m] = (totals.months != nullptr ? totals.months[m] : 0) +
+                      (later.months != nullptr ? later.months[m] : 0);
         }
         totals.months = months;
       }
     }
     AddDownloadTotals(totals);
   }
-  for (const HalfName& b : second->names) {
+  for (size_t i = 0; i < second->names.size(); ++i) {
+    if (i + kHintDistance < second->names.size()) {
+      HintName(nullptr, second->names[i + kHintDistance].Name());
+    }
+    const HalfName& b = second->names[i];
     if (b.taken == 0) AddDownloadTotals(TotalsOf(b, *second));
   }
 }

@@ -17,6 +17,7 @@
 
 #include "base/name_table.h"
 #include "counting/count_store.h"
+#include "counting/download_pass.h"
 
 struct DiskFileEntry;
 
@@ -87,25 +88,45 @@ struct HalfTally {
   bool ended_early = false;  // the log ended within this half
 };
 
-// Counts the lines of one half into a HalfTally, a line at a time, with no
-// access to anything the other half's counter uses.
+// Counts the lines of one half into a HalfTally, with no access to anything
+// the other half's counter uses. Lines are taken a few at a time: each one's
+// name is hashed and its place in the table fetched toward the processor's
+// cache before the first of them is counted, so that the waits for memory
+// overlap.
 class HalfCounter {
  public:
-  HalfCounter(LogRangeReader* reader, const RecentWindowBounds& window, HalfTally* tally);
-  // Counts the next line; false (counting nothing) at the half's end.
-  bool Step();
+  // `expected_names`: room made at once for about that many names.
+  HalfCounter(LogRangeReader* reader, const RecentWindowBounds& window, HalfTally* tally,
+              size_t expected_names = 0);
+  // Counts the next lines, at most kBatch of them; answers how many (0 at the
+  // half's end, with nothing counted).
+  static constexpr size_t kBatch = 16;
+  size_t Step();
 
  private:
+  struct Pending {
+    char text[80];
+    LogLineFields fields;
+    uint64_t hash;
+  };
   HalfName* Find(std::string_view name, uint64_t hash);
+  void Count(const Pending& line);
   LogRangeReader* reader_;
   RecentWindowBounds window_;
   LogDayCache days_;
   HalfTally* tally_;
+  Pending batch_[kBatch];
 };
 
-// The entries of the download-file table whose dates the names of both
-// halves need and are not read yet, each once, in the table's order.
-std::vector<DiskFileEntry*> DatesToRead(const HalfTally& first, const HalfTally& second);
+// True when `tally` holds a line of `name`.
+bool HalfHolds(const HalfTally& tally, std::string_view name);
+
+// The entries of the download-file table whose dates the names of `names`
+// need and that are still to be read, in the table's order (the folders',
+// and the names' within one); with `skip`, only those of names it does not
+// hold. Reads nothing but the tables: the two halves' lists (the second
+// skipping the first) may be made at once, and hold no entry twice.
+std::vector<DiskFileEntry*> DatesToRead(const HalfTally& names, const HalfTally* skip);
 
 // Adds both halves to the count store, the first half's names in their order
 // (with the second half's lines of the same name), then the names only the

@@ -198,8 +198,10 @@ StoreView InHalves(int handle, int64_t split, int window_days, size_t buffer) {
     while (two.Step()) {
     }
   }
-  std::vector<DiskFileEntry*> dates = DatesToRead(first, second);
-  ReadDiskDates(dates.data(), dates.size());
+  for (const std::vector<DiskFileEntry*>& dates :
+       {DatesToRead(first, nullptr), DatesToRead(second, &first)}) {
+    ReadDiskDates(dates.data(), dates.size());
+  }
   AddHalvesToStore(first, &second);
   return ViewOfStore();
 }
