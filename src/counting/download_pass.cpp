@@ -155,9 +155,9 @@ class LogLookahead {
 constexpr int64_t kTwoThreadLogBytes = 4 * 1024 * 1024;
 
 // A count on two threads (log_halves.h), shared by both. Each thread counts
-// its half of the log; once both are done, each lists the files of its
+// its part of the log; once both are done, each lists the files of its
 // names whose dates are still to be read (the second thread only those the
-// first half does not name, so no file is on both lists), and both read the
+// first part does not name, so no file is on both lists), and both read the
 // dates of both lists, taking a few at a time.
 struct TwoThreadCount {
   int handle = -1;
@@ -168,7 +168,7 @@ struct TwoThreadCount {
   HalfTally second;
   std::thread worker;
   std::atomic<bool> stop{false};
-  std::atomic<long> second_lines{0};  // lines of the second half counted, every 1024
+  std::atomic<long> second_lines{0};  // lines of the second part counted, every 1024
   std::atomic<bool> second_counted{false};
   std::atomic<bool> first_counted{false};
   std::vector<DiskFileEntry*> first_dates;
@@ -252,10 +252,10 @@ void CheckWhileCounting() {
   }
 }
 
-// Counts the log on two threads: this thread counts the first half under the
+// Counts the log on two threads: this thread counts the first part under the
 // status window, showing each line as the one-thread pass does, then the
-// second half's lines as the second thread counts them; both read the files'
-// dates, and the halves go into the count store in the log's order. Answers
+// second part's lines as the second thread counts them; both read the files'
+// dates, and the parts go into the count store in the log's order. Answers
 // the lines counted, or -1 (nothing counted) when the log cannot be read in
 // stretches.
 long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
@@ -268,7 +268,10 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
   TwoThreadCount count;
   TwoThreadCount* c = &count;
   c->handle = log->handle;
-  c->split = LogSplitPoint(c->handle, size);
+  // This thread also shows every line of both parts on the status window:
+  // it counts the first third, the second thread the rest, so that both
+  // finish at about the same time.
+  c->split = LogSplitPoint(c->handle, size, size / 3);
   c->window = CurrentRecentWindow();
   // Most names of a log are files of the download folders.
   c->expected_names = std::min(DiskFileList.entries.size(), static_cast<size_t>(size / 64)) + 1024;
@@ -289,7 +292,7 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
     }
   }
   if (c->first.ended_early) {
-    // The log ends within the first half: the second half is no part of it.
+    // The log ends within the first part: the second is no part of it.
     StopWorker();
     c->second = HalfTally{};
     HostMarkPhase("count");

@@ -130,10 +130,9 @@ bool LogRangeReader::Next(std::string_view* line) {
   return true;
 }
 
-int64_t LogSplitPoint(int handle, int64_t size) {
-  const int64_t middle = size / 2;
+int64_t LogSplitPoint(int handle, int64_t size, int64_t near) {
   char block[64 * 1024];
-  for (int64_t at = middle == 0 ? 0 : middle - 1; at < size;) {
+  for (int64_t at = std::max<int64_t>(near - 1, 0); at < size;) {
     int32_t got = 0;
     if (HostReadAt(handle, at, block, sizeof block, &got) != 0 || got <= 0) break;
     const void* lf = std::memchr(block, '\n', static_cast<size_t>(got));

@@ -1,11 +1,12 @@
-// The download log counted in two halves at once, from memory.
+// The download log counted in two parts at once (the "halves", though the
+// download pass cuts them unequally).
 //
-// The log's bytes are read whole; each half is counted by its own thread into
-// a table of its names (HalfTally), which touches nothing shared; then the
-// dates of the files both halves name are read on both threads, and the
-// tables are added to the count store in the order of the log (first half,
-// then second), so that the store ends exactly as if every line had been
-// added one by one (count_store.h, AddDownloadTotals).
+// Each part is read and counted by its own thread into a table of its names
+// (HalfTally), which touches nothing shared; then the dates of the files the
+// parts name are read on both threads, and the tables are added to the count
+// store in the order of the log (first part, then second), so that the store
+// ends exactly as if every line had been added one by one (count_store.h,
+// AddDownloadTotals).
 #pragma once
 
 #include <cstddef>
@@ -58,10 +59,11 @@ class LogRangeReader {
   std::string scratch_;
 };
 
-// Where the second half of the log open as `handle` (`size` bytes) starts:
-// the first line start at or after the middle, just after a line feed (every
-// line feed ends a line the reader reads), or `size` when there is none.
-int64_t LogSplitPoint(int handle, int64_t size);
+// Where the second part of the log open as `handle` (`size` bytes) starts
+// when it is cut near byte `near`: the first line start at or after it, just
+// after a line feed (every line feed ends a line the reader reads), or `size`
+// when there is none.
+int64_t LogSplitPoint(int handle, int64_t size, int64_t near);
 
 // One name's lines within a half.
 struct HalfName {

@@ -131,8 +131,8 @@ TEST_F(LogHalvesTest, SplitPointIsTheStartOfALine) {
   const std::string path = scratch_.root() + "/LOG.TXT";
   for (const Case& c : cases) {
     LogFile file(path, c.bytes);
-    EXPECT_EQ(LogSplitPoint(file.handle(), static_cast<int64_t>(c.bytes.size())), c.split)
-        << c.bytes.substr(0, 20);
+    const int64_t size = static_cast<int64_t>(c.bytes.size());
+    EXPECT_EQ(LogSplitPoint(file.handle(), size, size / 2), c.split) << c.bytes.substr(0, 20);
   }
 }
 
