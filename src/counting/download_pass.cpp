@@ -239,17 +239,24 @@ void StopWorker() {
   }
 }
 
-// Ends the run on ESC or for lack of memory on the other thread, after
-// stopping it; the checks of each line the first thread shows.
-void CheckWhileCounting() {
-  if (KeyPressed() && ReadKey() == 27) {
-    StopWorker();
-    AbortPass();
+// Shows `lines` more lines on the status window, with the check for ESC
+// that the one-thread pass makes before each line: on ESC the run ends (the
+// lines before it shown, the second thread stopped), as it does when the
+// second thread ran out of memory.
+void ShowLines(long lines) {
+  const bool shown = DownloadPassCounters.WindowShown;
+  for (long i = 0; i < lines; ++i) {
+    if (KeyPressed() && ReadKey() == 27) {
+      if (shown) AdvanceStatusWindow(i);
+      StopWorker();
+      AbortPass();
+    }
   }
   if (CountingThreadOutOfMemory()) {
     StopWorker();
     CountStoreOutOfMemory();
   }
+  if (shown) AdvanceStatusWindow(lines);
 }
 
 // Counts the log on two threads: this thread counts the first part under the
@@ -259,7 +266,6 @@ void CheckWhileCounting() {
 // the lines counted, or -1 (nothing counted) when the log cannot be read in
 // stretches.
 long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
-  DownloadPassState& s = DownloadPassCounters;
   // Both threads read the log where they count it, without moving its
   // pointer; a log that cannot be read so is counted on one thread.
   char probe = 0;
@@ -269,9 +275,9 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
   TwoThreadCount* c = &count;
   c->handle = log->handle;
   // This thread also shows every line of both parts on the status window:
-  // it counts the first third, the second thread the rest, so that both
+  // it counts a little less than half of the log, so that both threads
   // finish at about the same time.
-  c->split = LogSplitPoint(c->handle, size, size / 3);
+  c->split = LogSplitPoint(c->handle, size, size / 20 * 9);
   c->window = CurrentRecentWindow();
   // Most names of a log are files of the download folders.
   c->expected_names = std::min(DiskFileList.entries.size(), static_cast<size_t>(size / 64)) + 1024;
@@ -285,12 +291,7 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
 
   LogRangeReader reader(c->handle, 0, c->split);
   HalfCounter counter(&reader, c->window, &c->first, c->expected_names);
-  for (size_t n = counter.Step(); n > 0; n = counter.Step()) {
-    for (size_t i = 0; i < n; ++i) {
-      CheckWhileCounting();
-      if (s.WindowShown) UpdateStatusWindow();
-    }
-  }
+  for (size_t n = counter.Step(); n > 0; n = counter.Step()) ShowLines(static_cast<long>(n));
   if (c->first.ended_early) {
     // The log ends within the first part: the second is no part of it.
     StopWorker();
@@ -303,12 +304,15 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
     for (;;) {
       const bool done = c->second_counted.load(std::memory_order_acquire);
       const long ready = c->second_lines.load(std::memory_order_acquire);
-      for (; shown < ready; ++shown) {
-        CheckWhileCounting();
-        if (s.WindowShown) UpdateStatusWindow();
-      }
+      ShowLines(ready - shown);
+      shown = ready;
       if (done) break;
-      CheckWhileCounting();
+      // ESC while the second thread is still counting.
+      if (KeyPressed() && ReadKey() == 27) {
+        StopWorker();
+        AbortPass();
+      }
+      ShowLines(0);
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     HostMarkPhase("count");

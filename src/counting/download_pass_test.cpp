@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "base/text.h"
 #include "console/console.h"
@@ -145,6 +146,57 @@ TEST_F(StatusWindowTest, EstimateOf40DrawsNoCellAnd45DrawsOnePerLine) {
   OpenDownloadStatusWindow();
   for (int i = 0; i < 3; ++i) UpdateStatusWindow();
   EXPECT_EQ(DownloadPassCounters.BarColumn, 17);
+}
+
+// What a run of the status window leaves at one moment.
+struct StatusMoment {
+  ScreenState screen;
+  long records = 0;
+  long bar = 0;
+  int64_t slept = 0;
+  bool operator==(const StatusMoment& o) const {
+    return std::memcmp(screen.cells, o.screen.cells, sizeof screen.cells) == 0 &&
+           screen.cursor_column == o.screen.cursor_column &&
+           screen.cursor_row == o.screen.cursor_row && screen.text_attr == o.screen.text_attr &&
+           records == o.records && bar == o.bar && slept == o.slept;
+  }
+};
+
+TEST_F(StatusWindowTest, AdvancingByManyLinesLeavesWhatLineByLineLeaves) {
+  const long estimates[] = {10, 1153, 40 * 58, 45 * 58, 5765, 576500};
+  const long chunks[] = {1, 3, 16, 100};
+  for (const long bytes : estimates) {
+    for (const long chunk : chunks) {
+      // The same lines, first one call a line, then in chunks; the memory
+      // figure changes halfway.
+      std::vector<StatusMoment> moments[2];
+      for (int way = 0; way < 2; ++way) {
+        ResetRunWideState();
+        HostUseFakeClock(LocalDateTime{2026, 12, 12, 9, 7, 0, 0});
+        HostFakeMemoryAvailable(1000000);
+        Estimate(bytes);
+        OpenDownloadStatusWindow();
+        for (long done = 0; done < 300; done += chunk) {
+          if (done >= 150) HostFakeMemoryAvailable(2000000);
+          if (way == 0) {
+            for (long i = 0; i < chunk; ++i) UpdateStatusWindow();
+          } else {
+            AdvanceStatusWindow(chunk);
+          }
+          const DownloadPassState& s = DownloadPassCounters;
+          moments[way].push_back(
+              StatusMoment{Screen(), s.RecordsRead, s.BarColumn, HostFakeSleptMs()});
+        }
+        CloseDownloadStatusWindow();
+        HostFakeMemoryAvailable(-1);
+      }
+      ASSERT_EQ(moments[0].size(), moments[1].size());
+      for (size_t i = 0; i < moments[0].size(); ++i) {
+        EXPECT_TRUE(moments[0][i] == moments[1][i])
+            << "estimate of " << bytes << " bytes, chunks of " << chunk << ", chunk " << i;
+      }
+    }
+  }
 }
 
 TEST_F(StatusWindowTest, TinyLogAndLongLogStayInsideTheWindow) {

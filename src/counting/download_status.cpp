@@ -183,7 +183,10 @@ void CloseDownloadStatusWindow() {
   DownloadPassCounters.WindowShown = false;
 }
 
-void UpdateStatusWindow() {
+namespace {
+
+// The per-line counter rows: memory and the number of the line.
+void DrawStatusCounters() {
   DownloadPassState& s = DownloadPassCounters;
   char digits[24];
   const auto written = std::to_chars(digits, digits + sizeof digits, s.RecordsRead);
@@ -192,6 +195,11 @@ void UpdateStatusWindow() {
   if (!CounterRowsUnchanged(Screen(), bytes) || !DrawRecordDigits(number)) {
     DrawCounterRows(bytes, number);
   }
+}
+
+// The rest of a line's update: the count, the bar and the chime.
+void StepStatusBar() {
+  DownloadPassState& s = DownloadPassCounters;
   ++s.RecordsRead;
 
   // The percent left, shown beside the bar whenever a bar cell is drawn. An
@@ -211,6 +219,21 @@ void UpdateStatusWindow() {
     DrawBarCell(percent(), 15, 4, 1);
   }
   if (s.BarColumn == s.RoundedEstimate) Chime(30);
+}
+
+}  // namespace
+
+void UpdateStatusWindow() {
+  DrawStatusCounters();
+  StepStatusBar();
+}
+
+void AdvanceStatusWindow(long lines) {
+  if (lines <= 0) return;
+  // The counter rows of all but the last line would be drawn over by the
+  // last one's, and no other drawing of a line touches them.
+  for (long i = 1; i < lines; ++i) StepStatusBar();
+  UpdateStatusWindow();
 }
 
 void ResetDownloadStatus() {

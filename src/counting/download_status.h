@@ -30,3 +30,7 @@ void CloseDownloadStatusWindow();
 // Draws the per-line update of the status window: memory, records read, the
 // percent text and the progress bar.
 void UpdateStatusWindow();
+// The status window after `lines` more lines, exactly as that many calls of
+// UpdateStatusWindow leave it (the screen, the counters, the chimes), with
+// the counter rows drawn once.
+void AdvanceStatusWindow(long lines);
