@@ -28,9 +28,20 @@ bool StartProcess(const std::vector<std::string>& argv, const std::vector<std::s
   }
 
   // Everything the child needs is made before the fork.
+  // A variable `env` sets replaces the inherited one (the first of two
+  // would win).
+  auto set_by_env = [&](const char* inherited) {
+    for (const std::string& e : env) {
+      const size_t name = e.find('=');
+      if (name != std::string::npos && std::strncmp(inherited, e.c_str(), name + 1) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "TERM=", 5) == 0) continue;
+    if (std::strncmp(*e, "TERM=", 5) == 0 || set_by_env(*e)) continue;
     environment.emplace_back(*e);
   }
   for (const std::string& e : env) environment.push_back(e);

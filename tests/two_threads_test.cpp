@@ -38,7 +38,7 @@ bool ShowsTheClock(const std::string& path) {
 struct ThreadCase {
   const char* name;
   std::vector<std::string> options;
-  std::string one;  // QUIBO_THREADS of the first run ("" leaves it unset)
+  std::string one;  // QUIBO_THREADS of the first run ("": the machine's choice)
   std::string two;
 };
 
@@ -65,8 +65,9 @@ TEST(TwoThreadsTest, OneAndTwoThreadsWriteTheSameBytes) {
     TestBoard second;
     std::string error;
     ASSERT_TRUE(CopyBoard(first, copy_folder.root(), &second, &error)) << error;
-    if (!c.one.empty()) first.env.push_back("QUIBO_THREADS=" + c.one);
-    if (!c.two.empty()) second.env.push_back("QUIBO_THREADS=" + c.two);
+    // Set whatever the tests' own environment says.
+    first.env.push_back("QUIBO_THREADS=" + c.one);
+    second.env.push_back("QUIBO_THREADS=" + c.two);
 
     for (int night = 0; night < 2; ++night) {
       const TimedRun a = RunQuibo(first, {"/NEW"});

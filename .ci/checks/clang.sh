@@ -7,4 +7,4 @@ cd "$(dirname "$0")/../.."
 tools/need-packages clang cmake ninja-build libncurses-dev libgtest-dev nlohmann-json3-dev tmux python3
 cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUIBO_WERROR=ON >/dev/null
 cmake --build build-clang
-ctest --test-dir build-clang --output-on-failure -j2
+QUIBO_THREADS=2 ctest --test-dir build-clang --output-on-failure -j2
