@@ -28,6 +28,7 @@
 #include "fileio/text_file.h"
 #include "host/clock.h"
 #include "host/host_file.h"
+#include "host/host_thread.h"
 #include "host/memory.h"
 #include "host/phase_times.h"
 #include "host/processors.h"
@@ -166,7 +167,7 @@ struct TwoThreadCount {
   size_t expected_names = 0;
   HalfTally first;
   HalfTally second;
-  std::thread worker;
+  HostThread worker;
   std::atomic<bool> stop{false};
   std::atomic<long> second_lines{0};  // lines of the second part counted, every 1024
   std::atomic<bool> second_counted{false};
@@ -181,10 +182,11 @@ TwoThreadCount* g_count = nullptr;
 
 constexpr size_t kDatesTaken = 64;
 
-// Waits until `flag` is set; false when the count is stopped first.
+// Waits until `flag` is set; false when the count is stopped first, or (on
+// the first thread) when the second thread ran out of memory.
 bool WaitFor(const TwoThreadCount& c, const std::atomic<bool>& flag) {
   while (!flag.load(std::memory_order_acquire)) {
-    if (c.stop.load(std::memory_order_relaxed)) return false;
+    if (c.stop.load(std::memory_order_relaxed) || CountingThreadOutOfMemory()) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   return true;
@@ -204,7 +206,8 @@ void ReadListedDates(TwoThreadCount* c) {
   }
 }
 
-void SecondThread(TwoThreadCount* c) {
+void SecondThread(void* count) {
+  TwoThreadCount* c = static_cast<TwoThreadCount*>(count);
   LogRangeReader reader(c->handle, c->split, LogRangeReader::kToTheEnd);
   HalfCounter counter(&reader, c->window, &c->second, c->expected_names);
   long published = 0;
@@ -231,11 +234,10 @@ void StopWorker() {
   if (c == nullptr) return;
   g_count = nullptr;
   c->stop.store(true);
-  if (!c->worker.joinable()) return;
   if (CountingThreadOutOfMemory()) {
-    c->worker.detach();
+    HostDetachThread(&c->worker);
   } else {
-    c->worker.join();
+    HostJoinThread(&c->worker);
   }
 }
 
@@ -286,8 +288,13 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
   // store's handler, the second thread stopped first.
   InstallOutOfMemoryHandler();
   SetOutOfMemoryStopHook(StopWorker);
+  if (!HostStartThread(SecondThread, c, &c->worker)) {
+    // No second thread to be had: the count on this one.
+    SetOutOfMemoryStopHook(nullptr);
+    RemoveOutOfMemoryHandler();
+    return -1;
+  }
   g_count = c;
-  c->worker = std::thread(SecondThread, c);
 
   LogRangeReader reader(c->handle, 0, c->split);
   HalfCounter counter(&reader, c->window, &c->first, c->expected_names);
@@ -319,10 +326,10 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
     c->first_counted.store(true, std::memory_order_release);
     c->first_dates = DatesToRead(c->first, nullptr);
     c->first_listed.store(true, std::memory_order_release);
-    WaitFor(*c, c->second_listed);
-    ReadListedDates(c);
+    if (WaitFor(*c, c->second_listed)) ReadListedDates(c);
     StopWorker();
   }
+  if (CountingThreadOutOfMemory()) CountStoreOutOfMemory();
   HostMarkPhase("dates");
   SetOutOfMemoryStopHook(nullptr);
   AddHalvesToStore(c->first, &c->second);

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "counting/count_store.h"
 #include "counting/disk_files.h"
+#include "counting/log_halves.h"
 #include "dirfiles/tag.h"
 #include "host/clock.h"
 #include "host/memory.h"
@@ -296,6 +297,25 @@ TEST_F(DownloadPassRunTest, EscapeEndsWith86LeavingThePassDue) {
   EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
   EXPECT_EQ(Size("Q.DB"), 43);
   EXPECT_FALSE(std::filesystem::exists(root_ + "/Q.DB.$$$"));
+}
+
+// On two threads, lack of memory on the second (its table of names cannot
+// grow) ends the run as on one: exit 89, the memory message, the pass due.
+TEST_F(DownloadPassRunTest, SecondThreadOutOfMemoryEndsWith89) {
+  std::string log;
+  for (int i = 0; i < 300; ++i) log += "(D),X,12-11-2026,10:00,A.ZIP,Z,0,2280\r\n";
+  for (int i = 0; i < 300; ++i) {
+    log += "(D),X,12-11-2026,10:00,N" + std::to_string(i) + ".ZIP,Z,0,2280\r\n";
+  }
+  Write("DOWNLOAD.TXT", log);
+  setenv("QUIBO_THREADS", "2", 1);
+  HalfCounter::FailAfterNames(100);  // the first part names one file, the second 300
+  const int code = CatchRunEnd(DownloadPass);
+  HalfCounter::FailAfterNames(-1);
+  unsetenv("QUIBO_THREADS");
+  EXPECT_EQ(code, 89);
+  EXPECT_TRUE(LogMentions("Need more memory to process your DOWNLOAD.TXT file!")) << LogText();
+  EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
 }
 
 TEST_F(DownloadPassRunTest, NothingToWriteEndsWith0AndStampsTheConfiguration) {

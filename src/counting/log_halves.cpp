@@ -1,7 +1,9 @@
 #include "counting/log_halves.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 
 #include "base/name_hash.h"
 #include "counting/disk_files.h"
@@ -11,6 +13,8 @@
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+
+std::atomic<long> fail_after_names{-1};
 constexpr size_t kLineMax = 80;
 
 }  // namespace
@@ -167,6 +171,11 @@ HalfName* HalfCounter::Find(std::string_view name, uint64_t hash) {
   auto rehash = [&](const NameIndexSlot& slot) {
     return ShortNameHash(t.names[slot.position - 1].Name());
   };
+  const long limit = fail_after_names.load(std::memory_order_relaxed);
+  if (limit >= 0 && static_cast<long>(t.names.size()) >= limit &&
+      NameTableFind(t.index, hash, holds) == nullptr) {
+    if (std::new_handler handler = std::get_new_handler()) handler();
+  }
   bool added = false;
   NameIndexSlot* slot = NameTableInsert(&t.index, hash, holds, rehash, &added);
   if (!added) return &t.names[slot->position - 1];
@@ -177,6 +186,10 @@ HalfName* HalfCounter::Find(std::string_view name, uint64_t hash) {
   slot->position = static_cast<uint32_t>(t.names.size());
   if (window_.on) t.months.resize(t.months.size() + kRecentMonths, 0);
   return &n;
+}
+
+void HalfCounter::FailAfterNames(long n) {
+  fail_after_names.store(n);
 }
 
 size_t HalfCounter::Step() {

@@ -105,6 +105,11 @@ class HalfCounter {
   static constexpr size_t kBatch = 16;
   size_t Step();
 
+  // Test seam: a counter that holds `n` names and meets another acts as a
+  // failed allocation (the new-handler is called, as operator new does). A
+  // negative `n` turns the seam off.
+  static void FailAfterNames(long n);
+
  private:
   struct Pending {
     char text[80];
