@@ -346,12 +346,10 @@ void AddDownloadTotals(const NameTotals& totals) {
 
   const DiskFileEntry* disk_file = FindDiskFile(name);
   if (disk_file == nullptr) {
-    if (entry == nullptr) {
-      entry = NewEntry(name, hash);
-      TallyNameNotOnDisk(name);
-    }
-    entry->state = kNotOnDisk;
-    entry->index = store.disk_generation;
+    // Tallied, but not kept: a name's totals come once, so nothing asks
+    // for it again (a log of a million names long deleted would otherwise
+    // fill the store with them).
+    if (entry == nullptr) TallyNameNotOnDisk(name);
     return;
   }
 

@@ -84,7 +84,9 @@ struct NameTotals {
 };
 // Adds a name's totals (of one line or more) exactly as AddDownload adds the
 // lines one by one, so that a stretch added this way after the lines before
-// it leaves the store as the lines would.
+// it leaves the store, its nodes and the run's tallies as the lines would.
+// Each name's totals are added once: a name in no download folder is tallied
+// (TallyNameNotOnDisk) but not kept.
 void AddDownloadTotals(const NameTotals& totals);
 
 // Makes room for `names` more names, so that adding them moves nothing.

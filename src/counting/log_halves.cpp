@@ -313,7 +313,9 @@ std::vector<DiskFileEntry*> DatesToRead(const HalfTally& names, const HalfTally*
 }
 
 void AddHalvesToStore(const HalfTally& first, HalfTally* second) {
-  ReserveCountStore(first.names.size() + second->names.size());
+  // Room for a node for every file of the download folders the log may name.
+  ReserveCountStore(
+      std::min(first.names.size() + second->names.size(), DiskFileList.entries.size()));
   const HalfTally* other = second->names.empty() ? nullptr : second;
   uint32_t months[kRecentMonths];
   for (size_t i = 0; i < first.names.size(); ++i) {
