@@ -483,13 +483,35 @@ size_t CountStoreSize() {
 std::vector<const CountNode*> CountStoreInNameOrder() {
   SyncNodes();
   if (!store.ordered_valid) {
-    store.ordered.clear();
-    store.ordered.reserve(store.nodes.size());
-    for (const CountNode& node : store.nodes) store.ordered.push_back(&node);
     // std::string compares its bytes as unsigned characters, a prefix first:
-    // exactly the order of names the database and its search rely on.
-    std::sort(store.ordered.begin(), store.ordered.end(),
-              [](const CountNode* a, const CountNode* b) { return a->FileName < b->FileName; });
+    // exactly the order of names the database and its search rely on. A name
+    // of at most 12 bytes, zero-padded and read as two big-endian words with
+    // its length in the lowest byte, sorts the same way (where the padding
+    // makes two names equal, one is the other with NULs after it, and the
+    // shorter comes first), and the sort then never reads a node.
+    struct Key {
+      uint64_t high;
+      uint64_t low;
+      const CountNode* node;
+    };
+    std::vector<Key> keys;
+    keys.reserve(store.nodes.size());
+    for (const CountNode& node : store.nodes) {
+      unsigned char bytes[16] = {};
+      const size_t length = std::min(node.FileName.size(), kNameMax);
+      if (length > 0) std::memcpy(bytes, node.FileName.data(), length);
+      uint64_t high = 0;
+      uint64_t low = 0;
+      for (int i = 0; i < 8; ++i) high = high << 8 | bytes[i];
+      for (int i = 8; i < 16; ++i) low = low << 8 | bytes[i];
+      keys.push_back(Key{high, low | length, &node});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      return a.high != b.high ? a.high < b.high : a.low < b.low;
+    });
+    store.ordered.clear();
+    store.ordered.reserve(keys.size());
+    for (const Key& key : keys) store.ordered.push_back(key.node);
     store.ordered_valid = true;
   }
   return store.ordered;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -151,6 +152,34 @@ TEST_F(CountStoreTest, InOrderSeesNodesAddedAfterAnEarlierWalk) {
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(nodes[1]->Count, 2);
   EXPECT_EQ(nodes[1]->LastDate, "03-20-95");
+}
+
+TEST_F(CountStoreTest, NameOrderIsTheOrderOfTheBytes) {
+  // Prefixes, NULs and bytes above 127: the order std::string gives.
+  const std::vector<std::string> names = {
+      std::string("A"),
+      std::string("A\0", 2),
+      std::string("A\0B", 3),
+      std::string("A\x01"),
+      std::string("AB"),
+      std::string("\xE9T\xC9.ZIP"),
+      std::string("Z"),
+      std::string("ZZZZZZZZ.ZIP"),
+      std::string("ZZZZZZZZ.ZI"),
+      std::string("ZZZZZZZZ.ZIQ"),
+      std::string("a"),
+      std::string(""),
+      std::string("ZZZZZZZZ\0ZI", 11),
+  };
+  // Added from the last: a name that only its length tells from another
+  // comes before it.
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    AddDiskFile(*name, "95/03/01");
+    AddDownload("03-14-95", "21:07", *name, 1);
+  }
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(OrderedNames(), expected);
 }
 
 TEST_F(CountStoreTest, SortedAndReverseSortedLogsOfManyNames) {

@@ -96,7 +96,18 @@ bool RecordQualifies(const CountNode& node) {
 }
 
 int WriteDownloadRecords(DownloadTagText tag_text) {
-  for (const CountNode* node : CountStoreInNameOrder()) {
+  const std::vector<const CountNode*> nodes = CountStoreInNameOrder();
+  // The nodes lie in the order they were added: in name order each is a
+  // cache miss, fetched some records ahead.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (i + kAhead < nodes.size()) {
+      const char* ahead = reinterpret_cast<const char*>(nodes[i + kAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
+    const CountNode* node = nodes[i];
     if (!RecordQualifies(*node)) continue;
     DownloadRecord record;
     record.FileName = Cut(node->FileName, 12);
