@@ -549,6 +549,15 @@ bool CountingThreadOutOfMemory() {
   return other_thread_out_of_memory.load();
 }
 
+void EndRunForThreadOutOfMemory() {
+  // As on a failure of this thread: the reserve given up, so that the
+  // message can be written, and no second call of the handler.
+  delete[] reserve;
+  reserve = nullptr;
+  std::set_new_handler(nullptr);
+  CountStoreOutOfMemory();
+}
+
 void SetOutOfMemoryStopHook(void (*stop_others)()) {
   stop_other_threads = stop_others;
 }

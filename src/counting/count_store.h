@@ -137,6 +137,9 @@ void InstallOutOfMemoryHandler();
 // makes CountingThreadOutOfMemory true, for the installing thread to see and
 // end the run through CountStoreOutOfMemory.
 bool CountingThreadOutOfMemory();
+// Ends the run for the other thread's lack of memory, as the handler ends it
+// for this thread's.
+[[noreturn]] void EndRunForThreadOutOfMemory();
 void SetOutOfMemoryStopHook(void (*stop_others)());
 // Puts back the new-handler that was in place before and frees the reserve.
 void RemoveOutOfMemoryHandler();

@@ -177,6 +177,7 @@ struct TwoThreadCount {
   std::atomic<bool> first_listed{false};
   std::atomic<bool> second_listed{false};
   std::atomic<size_t> next_date{0};
+  std::atomic<bool> finished{false};  // the second thread's last act
 };
 TwoThreadCount* g_count = nullptr;
 
@@ -206,8 +207,15 @@ void ReadListedDates(TwoThreadCount* c) {
   }
 }
 
+void CountSecondPart(TwoThreadCount* c);
+
 void SecondThread(void* count) {
   TwoThreadCount* c = static_cast<TwoThreadCount*>(count);
+  CountSecondPart(c);
+  c->finished.store(true, std::memory_order_release);
+}
+
+void CountSecondPart(TwoThreadCount* c) {
   LogRangeReader reader(c->handle, c->split, LogRangeReader::kToTheEnd);
   HalfCounter counter(&reader, c->window, &c->second, c->expected_names);
   long published = 0;
@@ -227,25 +235,30 @@ void SecondThread(void* count) {
   ReadListedDates(c);
 }
 
-// Stops the second thread and waits for it (unless it stopped for lack of
-// memory, for good: then it is left).
+// Stops the second thread and waits for it to end, unless it stops for lack
+// of memory meanwhile (then for good: it is left).
 void StopWorker() {
   TwoThreadCount* c = g_count;
   if (c == nullptr) return;
   g_count = nullptr;
   c->stop.store(true);
-  if (CountingThreadOutOfMemory()) {
-    HostDetachThread(&c->worker);
-  } else {
+  while (!c->finished.load(std::memory_order_acquire) && !CountingThreadOutOfMemory()) {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  if (c->finished.load(std::memory_order_acquire)) {
     HostJoinThread(&c->worker);
+  } else {
+    HostDetachThread(&c->worker);
   }
 }
 
 // Shows `lines` more lines on the status window, with the check for ESC
 // that the one-thread pass makes before each line: on ESC the run ends (the
-// lines before it shown, the second thread stopped), as it does when the
-// second thread ran out of memory.
-void ShowLines(long lines) {
+// lines before it shown, the second thread stopped). Once the second part is
+// known to count (`second_counts`), the second thread's lack of memory ends
+// the run too; before, the log may yet end within the first part, and the
+// one-thread pass would never have read what the second thread could not.
+void ShowLines(long lines, bool second_counts) {
   const bool shown = DownloadPassCounters.WindowShown;
   for (long i = 0; i < lines; ++i) {
     if (KeyPressed() && ReadKey() == 27) {
@@ -254,9 +267,9 @@ void ShowLines(long lines) {
       AbortPass();
     }
   }
-  if (CountingThreadOutOfMemory()) {
+  if (second_counts && CountingThreadOutOfMemory()) {
     StopWorker();
-    CountStoreOutOfMemory();
+    EndRunForThreadOutOfMemory();
   }
   if (shown) AdvanceStatusWindow(lines);
 }
@@ -298,7 +311,7 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
 
   LogRangeReader reader(c->handle, 0, c->split);
   HalfCounter counter(&reader, c->window, &c->first, c->expected_names);
-  for (size_t n = counter.Step(); n > 0; n = counter.Step()) ShowLines(static_cast<long>(n));
+  for (size_t n = counter.Step(); n > 0; n = counter.Step()) ShowLines(static_cast<long>(n), false);
   if (c->first.ended_early) {
     // The log ends within the first part: the second is no part of it.
     StopWorker();
@@ -311,15 +324,9 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
     for (;;) {
       const bool done = c->second_counted.load(std::memory_order_acquire);
       const long ready = c->second_lines.load(std::memory_order_acquire);
-      ShowLines(ready - shown);
+      ShowLines(ready - shown, true);
       shown = ready;
       if (done) break;
-      // ESC while the second thread is still counting.
-      if (KeyPressed() && ReadKey() == 27) {
-        StopWorker();
-        AbortPass();
-      }
-      ShowLines(0);
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     HostMarkPhase("count");
@@ -329,7 +336,7 @@ long CountLogOnTwoThreads(TextFileRecord* log, int64_t size) {
     if (WaitFor(*c, c->second_listed)) ReadListedDates(c);
     StopWorker();
   }
-  if (CountingThreadOutOfMemory()) CountStoreOutOfMemory();
+  if (!c->first.ended_early && CountingThreadOutOfMemory()) EndRunForThreadOutOfMemory();
   HostMarkPhase("dates");
   SetOutOfMemoryStopHook(nullptr);
   AddHalvesToStore(c->first, &c->second);

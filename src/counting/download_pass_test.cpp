@@ -318,6 +318,49 @@ TEST_F(DownloadPassRunTest, SecondThreadOutOfMemoryEndsWith89) {
   EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
 }
 
+// Both threads out of memory, the first one first: the run still ends with
+// 89 (the second thread, stopping for good while the first waits for it, is
+// left behind instead of waited for).
+TEST_F(DownloadPassRunTest, BothThreadsOutOfMemoryEndWith89) {
+  std::string log;
+  for (int i = 0; i < 200; ++i)
+    log += "(D),X,12-11-2026,10:00,F" + std::to_string(i) + ".ZIP,Z,0,2280\r\n";
+  for (int i = 0; i < 100; ++i)
+    log += "(D),X,12-11-2026,10:00,S" + std::to_string(i) + ".ZIP,Z,0,2280\r\n";
+  for (int i = 0; i < 800; ++i) log += "(D),X,12-11-2026,10:00,S0.ZIP,Z,0,2280\r\n";
+  for (int i = 100; i < 200; ++i)
+    log += "(D),X,12-11-2026,10:00,S" + std::to_string(i) + ".ZIP,Z,0,2280\r\n";
+  Write("DOWNLOAD.TXT", log);
+  setenv("QUIBO_THREADS", "2", 1);
+  HalfCounter::FailAfterNames(100);
+  const int code = CatchRunEnd(DownloadPass);
+  HalfCounter::FailAfterNames(-1);
+  unsetenv("QUIBO_THREADS");
+  EXPECT_EQ(code, 89);
+  EXPECT_TRUE(LogMentions("Need more memory to process your DOWNLOAD.TXT file!")) << LogText();
+}
+
+// The log ends (a Ctrl-Z where a line starts) within the first part: what
+// the second thread could not count after it is no part of the log, and the
+// run goes on as on one thread.
+TEST_F(DownloadPassRunTest, LackOfMemoryPastTheLogsEndIsNoFailure) {
+  std::string log;
+  for (int i = 0; i < 300; ++i) log += "(D),X,12-11-2026,10:00,A.ZIP,Z,0,2280\r\n";
+  log += "\x1A\r\n";
+  for (int i = 0; i < 900; ++i)
+    log += "(D),X,12-11-2026,10:00,N" + std::to_string(i) + ".ZIP,Z,0,2280\r\n";
+  Write("DOWNLOAD.TXT", log);
+  setenv("QUIBO_THREADS", "2", 1);
+  HalfCounter::FailAfterNames(100);
+  const int code = CatchRunEnd(DownloadPass);
+  HalfCounter::FailAfterNames(-1);
+  unsetenv("QUIBO_THREADS");
+  EXPECT_EQ(code, kRunNotEnded);
+  EXPECT_EQ(RunTally.LogLinesRead, 300);
+  ASSERT_NE(FindCountNode("A.ZIP"), nullptr);
+  EXPECT_EQ(FindCountNode("A.ZIP")->Count, 300);
+}
+
 TEST_F(DownloadPassRunTest, NothingToWriteEndsWith0AndStampsTheConfiguration) {
   Write("DOWNLOAD.TXT", "(D),X,12-11-2026,10:00,NOTONDSK.ZIP,Z,0,2280\r\n");
   DownloadPass();

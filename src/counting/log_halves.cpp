@@ -13,9 +13,10 @@
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
-
-std::atomic<long> fail_after_names{-1};
 constexpr size_t kLineMax = 80;
+
+// HalfCounter::FailAfterNames: < 0 when off.
+std::atomic<long> fail_after_names{-1};
 
 }  // namespace
 
@@ -41,7 +42,18 @@ bool LogRangeReader::Refill() {
   const int32_t want =
       static_cast<int32_t>(std::min<int64_t>({static_cast<int64_t>(room), left, int64_t{1} << 30}));
   int32_t got = 0;
-  if (want <= 0 || HostReadAt(handle_, next_, base + fill_, want, &got) != 0 || got <= 0) {
+  if (want <= 0) {
+    at_end_ = true;
+    return false;
+  }
+  if (HostReadAt(handle_, next_, base + fill_, want, &got) != 0) {
+    // The data ends at a failed read, as for the one-thread reader; what
+    // lies after it is no part of the log.
+    at_end_ = true;
+    ended_early_ = true;
+    return false;
+  }
+  if (got <= 0) {
     at_end_ = true;
     return false;
   }
@@ -77,9 +89,14 @@ void LogRangeReader::KeepText(const char* from, const char* to, bool* had_text) 
 }
 
 bool LogRangeReader::Next(std::string_view* line) {
-  if (pos_ >= fill_ && !Refill()) return false;
+  if (done_) return false;
+  if (pos_ >= fill_ && !Refill()) {
+    done_ = true;
+    return false;
+  }
   if (buffer_[pos_] == kCtrlZ) {
     ended_early_ = true;
+    done_ = true;
     return false;
   }
   size_t stop = FindStop();
@@ -128,7 +145,8 @@ bool LogRangeReader::Next(std::string_view* line) {
   }
   const bool line_feed = ended && buffer_[pos_ - 1] == '\n';
   if (!line_feed && !had_text) {
-    ended_early_ = ended;
+    ended_early_ = ended_early_ || ended;
+    done_ = true;
     return false;
   }
   return true;

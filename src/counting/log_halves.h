@@ -39,7 +39,8 @@ class LogRangeReader {
   // The next line (valid until the next call), or false at the log's end.
   bool Next(std::string_view* line);
   // True when the log ended before the stretch did (a Ctrl-Z where a line
-  // starts, or carriage returns alone ended by a Ctrl-Z).
+  // starts, carriage returns alone ended by a Ctrl-Z, or a read that failed).
+  // Once Next has answered false it answers false for good.
   bool EndedEarly() const { return ended_early_; }
 
  private:
@@ -56,6 +57,7 @@ class LogRangeReader {
   bool at_end_ = false;    // nothing more to read
   bool has_mark_ = false;  // the buffer holds a Ctrl-Z
   bool ended_early_ = false;
+  bool done_ = false;  // Next answered false
   std::string scratch_;
 };
 

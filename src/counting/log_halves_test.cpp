@@ -14,6 +14,7 @@
 #include "counting/disk_files.h"
 #include "counting/download_pass.h"
 #include "fileio/text_file.h"
+#include "host/host_fault.h"
 #include "host/host_file.h"
 #include "run/run_state.h"
 #include "support/scratch_folder.h"
@@ -112,6 +113,50 @@ TEST_F(LogHalvesTest, RangeReaderReadsLinesAsTheFileReader) {
           << testing::PrintToString(bytes) << " through a buffer of " << buffer;
     }
   }
+}
+
+// The counter takes lines sixteen at a time: a line that ends the log in
+// the middle of them (carriage returns alone, then a Ctrl-Z) must end the
+// count for good, not let the lines after it in.
+TEST_F(LogHalvesTest, AnEndWithinABatchEndsTheCount) {
+  const std::string line = "(D),U,12-01-2026,10:00,A.ZIP\r\n";
+  const std::string cases[] = {
+      line + "\r\x1A" + line + line,
+      line + std::string(300, '\r') + "\x1A" + line,
+      line + line + "\x1A" + line,
+  };
+  const std::string path = scratch_.root() + "/LOG.TXT";
+  for (const std::string& bytes : cases) {
+    const std::vector<std::string> expected = FileReaderLines(path, bytes);
+    LogFile file(path, bytes);
+    for (const size_t buffer : {size_t{7}, size_t{64}, LogRangeReader::kBufferSize}) {
+      HalfTally tally;
+      LogRangeReader reader(file.handle(), 0, LogRangeReader::kToTheEnd, buffer);
+      HalfCounter counter(&reader, RecentWindowBounds{}, &tally);
+      while (counter.Step() > 0) {
+      }
+      EXPECT_EQ(tally.lines, static_cast<long>(expected.size())) << buffer;
+      EXPECT_TRUE(tally.ended_early) << buffer;
+    }
+  }
+}
+
+// A read that fails ends the data there, and a first part that ends so
+// drops the second, as the one-thread reader stops at it.
+TEST_F(LogHalvesTest, AFailedReadEndsThePart) {
+  std::string log;
+  for (int i = 0; i < 50; ++i) log += "(D),U,12-01-2026,10:00,A" + std::to_string(i) + ".ZIP\r\n";
+  LogFile file(scratch_.root() + "/LOG.TXT", log);
+  HalfTally tally;
+  LogRangeReader reader(file.handle(), 0, LogRangeReader::kToTheEnd, 256);
+  HalfCounter counter(&reader, RecentWindowBounds{}, &tally);
+  HostFailNth(HostOp::kRead, 2, 5, -1);  // every read after the first
+  while (counter.Step() > 0) {
+  }
+  HostResetFaults();
+  EXPECT_GT(tally.lines, 0);
+  EXPECT_LT(tally.lines, 50);
+  EXPECT_TRUE(tally.ended_early);
 }
 
 TEST_F(LogHalvesTest, SplitPointIsTheStartOfALine) {

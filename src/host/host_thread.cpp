@@ -1,6 +1,7 @@
 #include "host/host_thread.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 namespace {
 
@@ -21,8 +22,16 @@ void* RunThread(void* start) {
 bool HostStartThread(void (*run)(void*), void* arg, HostThread* thread) {
   thread->started = false;
   Start* start = new Start{run, arg};
+  // The new thread starts with every signal blocked (it inherits the mask),
+  // so that the stop signals' handlers run on the program's own thread.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
   pthread_t id;
-  if (pthread_create(&id, nullptr, RunThread, start) != 0) {
+  const int error = pthread_create(&id, nullptr, RunThread, start);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (error != 0) {
     delete start;
     return false;
   }

@@ -8,8 +8,8 @@ struct HostThread {
   bool started = false;
 };
 
-// Starts `run(arg)` on a new thread; false (nothing started) when the system
-// refuses one.
+// Starts `run(arg)` on a new thread, with every signal blocked on it; false
+// (nothing started) when the system refuses one.
 bool HostStartThread(void (*run)(void*), void* arg, HostThread* thread);
 // Waits for a started thread to end.
 void HostJoinThread(HostThread* thread);
