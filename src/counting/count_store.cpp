@@ -241,6 +241,50 @@ void ShowMemoryAvailable() {
   std::memcpy(m.row, screen.cells[m.top], sizeof m.row);
 }
 
+// Files are only ever added to the download-file list: a change of its size
+// (or of where it lies) starts a new generation, in which no earlier "not on
+// disk" answer holds.
+void NoteDiskGeneration() {
+  if (store.disk_files_seen != DiskFileList.entries.size() ||
+      store.disk_files_data != DiskFileList.entries.data()) {
+    store.disk_files_seen = DiskFileList.entries.size();
+    store.disk_files_data = DiskFileList.entries.data();
+    ++store.disk_generation;
+  }
+}
+
+// A new node for `name`, a file of the download folders, and its entry
+// (`entry` when the name had one, in no folder until now), with no download
+// yet; EndNode once the caller has set its lines.
+NameEntry* StartNode(std::string_view name, uint64_t hash, NameEntry* entry,
+                     const DiskFileEntry& disk_file) {
+  ShowMemoryAvailable();
+  if (store.fail_after_nodes >= 0 &&
+      static_cast<int64_t>(store.nodes.size()) >= store.fail_after_nodes) {
+    CountStoreOutOfMemory();
+  }
+  CountNode& node = store.nodes.emplace_back();
+  node.FileName.assign(name);
+  node.DiskDate = Cut(disk_file.DiskDate, 8);
+  node.OnDisk = true;
+  if (entry != nullptr) {
+    UntallyNameNotOnDisk(name);
+  } else {
+    entry = NewEntry(name, hash);
+  }
+  entry->state = kCounted;
+  entry->index = static_cast<uint32_t>(store.nodes.size() - 1);
+  entry->count = 0;
+  entry->recent = 0;
+  store.node_entries.push_back(static_cast<uint32_t>(entry - store.entries.data()));
+  return entry;
+}
+
+void EndNode(const NameEntry* entry) {
+  SyncNode(entry->index);
+  store.ordered_valid = false;
+}
+
 }  // namespace
 
 void AddDownload(std::string_view date, std::string_view time, std::string_view name, int count) {
@@ -261,14 +305,7 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     store.nodes_stale = true;
     return;
   }
-  // Files are only ever added to the list: a change of its size (or of where
-  // it lies) starts a new generation, in which no earlier answer holds.
-  if (store.disk_files_seen != DiskFileList.entries.size() ||
-      store.disk_files_data != DiskFileList.entries.data()) {
-    store.disk_files_seen = DiskFileList.entries.size();
-    store.disk_files_data = DiskFileList.entries.data();
-    ++store.disk_generation;
-  }
+  NoteDiskGeneration();
   if (entry != nullptr && entry->index == store.disk_generation) return;
 
   const DiskFileEntry* disk_file = FindDiskFile(name);
@@ -284,31 +321,14 @@ void AddDownload(std::string_view date, std::string_view time, std::string_view 
     return;
   }
 
-  ShowMemoryAvailable();
-  if (store.fail_after_nodes >= 0 &&
-      static_cast<int64_t>(store.nodes.size()) >= store.fail_after_nodes) {
-    CountStoreOutOfMemory();
-  }
-
-  CountNode& node = store.nodes.emplace_back();
-  node.FileName.assign(name);
-  node.DiskDate = Cut(disk_file->DiskDate, 8);
-  node.OnDisk = true;
-  if (count > 0) ++RunTally.DownloadsCounted;
-  if (entry != nullptr) {
-    UntallyNameNotOnDisk(name);
-  } else {
-    entry = NewEntry(name, hash);
-  }
-  entry->state = kCounted;
-  entry->index = static_cast<uint32_t>(store.nodes.size() - 1);
+  entry = StartNode(name, hash, entry, *disk_file);
   SetDateTime(entry, date, time);
-  entry->count = static_cast<uint16_t>(std::clamp(count, 0, 65535));
-  entry->recent = 0;
-  if (recent.bounds.on && count > 0) TallyRecent(entry, date);
-  store.node_entries.push_back(static_cast<uint32_t>(entry - store.entries.data()));
-  SyncNode(store.nodes.size() - 1);
-  store.ordered_valid = false;
+  if (count > 0) {
+    entry->count = static_cast<uint16_t>(std::min(count, 65535));
+    ++RunTally.DownloadsCounted;
+    if (recent.bounds.on) TallyRecent(entry, date);
+  }
+  EndNode(entry);
 }
 
 void AddDownloadTotals(const NameTotals& totals) {
@@ -336,12 +356,7 @@ void AddDownloadTotals(const NameTotals& totals) {
     store.nodes_stale = true;
     return;
   }
-  if (store.disk_files_seen != DiskFileList.entries.size() ||
-      store.disk_files_data != DiskFileList.entries.data()) {
-    store.disk_files_seen = DiskFileList.entries.size();
-    store.disk_files_data = DiskFileList.entries.data();
-    ++store.disk_generation;
-  }
+  NoteDiskGeneration();
   if (entry != nullptr && entry->index == store.disk_generation) return;
 
   const DiskFileEntry* disk_file = FindDiskFile(name);
@@ -353,28 +368,9 @@ void AddDownloadTotals(const NameTotals& totals) {
     return;
   }
 
-  ShowMemoryAvailable();
-  if (store.fail_after_nodes >= 0 &&
-      static_cast<int64_t>(store.nodes.size()) >= store.fail_after_nodes) {
-    CountStoreOutOfMemory();
-  }
-  CountNode& node = store.nodes.emplace_back();
-  node.FileName.assign(name);
-  node.DiskDate = Cut(disk_file->DiskDate, 8);
-  node.OnDisk = true;
-  if (entry != nullptr) {
-    UntallyNameNotOnDisk(name);
-  } else {
-    entry = NewEntry(name, hash);
-  }
-  entry->state = kCounted;
-  entry->index = static_cast<uint32_t>(store.nodes.size() - 1);
-  entry->count = 0;
-  entry->recent = 0;
+  entry = StartNode(name, hash, entry, *disk_file);
   add_lines(entry);
-  store.node_entries.push_back(static_cast<uint32_t>(entry - store.entries.data()));
-  SyncNode(store.nodes.size() - 1);
-  store.ordered_valid = false;
+  EndNode(entry);
 }
 
 void ReserveCountStore(size_t names) {

@@ -256,6 +256,16 @@ class DownloadPassRunTest : public testing::Test {
     struct stat st;
     return stat((root_ + "/" + rel).c_str(), &st) == 0 ? st.st_mtime : -1;
   }
+  // The download pass on two threads whose tables of names fail as memory
+  // does once they hold 100 names; the code the run ends with.
+  static int PassOnTwoThreadsFailingAfter100Names() {
+    setenv("QUIBO_THREADS", "2", 1);
+    HalfCounter::FailAfterNames(100);
+    const int code = CatchRunEnd(DownloadPass);
+    HalfCounter::FailAfterNames(-1);
+    unsetenv("QUIBO_THREADS");
+    return code;
+  }
   long Size(const std::string& rel) {
     struct stat st;
     return stat((root_ + "/" + rel).c_str(), &st) == 0 ? st.st_size : -1;
@@ -308,11 +318,8 @@ TEST_F(DownloadPassRunTest, SecondThreadOutOfMemoryEndsWith89) {
     log += "(D),X,12-11-2026,10:00,N" + std::to_string(i) + ".ZIP,Z,0,2280\r\n";
   }
   Write("DOWNLOAD.TXT", log);
-  setenv("QUIBO_THREADS", "2", 1);
-  HalfCounter::FailAfterNames(100);  // the first part names one file, the second 300
-  const int code = CatchRunEnd(DownloadPass);
-  HalfCounter::FailAfterNames(-1);
-  unsetenv("QUIBO_THREADS");
+  // The first part names one file, the second 300.
+  const int code = PassOnTwoThreadsFailingAfter100Names();
   EXPECT_EQ(code, 89);
   EXPECT_TRUE(LogMentions("Need more memory to process your DOWNLOAD.TXT file!")) << LogText();
   EXPECT_EQ(ModificationTime("Q.CFG"), 1000000000);
@@ -331,11 +338,7 @@ TEST_F(DownloadPassRunTest, BothThreadsOutOfMemoryEndWith89) {
   for (int i = 100; i < 200; ++i)
     log += "(D),X,12-11-2026,10:00,S" + std::to_string(i) + ".ZIP,Z,0,2280\r\n";
   Write("DOWNLOAD.TXT", log);
-  setenv("QUIBO_THREADS", "2", 1);
-  HalfCounter::FailAfterNames(100);
-  const int code = CatchRunEnd(DownloadPass);
-  HalfCounter::FailAfterNames(-1);
-  unsetenv("QUIBO_THREADS");
+  const int code = PassOnTwoThreadsFailingAfter100Names();
   EXPECT_EQ(code, 89);
   EXPECT_TRUE(LogMentions("Need more memory to process your DOWNLOAD.TXT file!")) << LogText();
 }
@@ -350,11 +353,7 @@ TEST_F(DownloadPassRunTest, LackOfMemoryPastTheLogsEndIsNoFailure) {
   for (int i = 0; i < 900; ++i)
     log += "(D),X,12-11-2026,10:00,N" + std::to_string(i) + ".ZIP,Z,0,2280\r\n";
   Write("DOWNLOAD.TXT", log);
-  setenv("QUIBO_THREADS", "2", 1);
-  HalfCounter::FailAfterNames(100);
-  const int code = CatchRunEnd(DownloadPass);
-  HalfCounter::FailAfterNames(-1);
-  unsetenv("QUIBO_THREADS");
+  const int code = PassOnTwoThreadsFailingAfter100Names();
   EXPECT_EQ(code, kRunNotEnded);
   EXPECT_EQ(RunTally.LogLinesRead, 300);
   ASSERT_NE(FindCountNode("A.ZIP"), nullptr);
